@@ -118,7 +118,7 @@ function(vermio_proto_library name)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/proto)
   file(MAKE_DIRECTORY ${out})
   protobuf_generate(TARGET ${name} PROTOS ${A_PROTOS} LANGUAGE cpp
-    IMPORT_DIRS ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/framework/network/proto
+    IMPORT_DIRS ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/framework/network
     PROTOC_OUT_DIR ${out})
   target_include_directories(${name} SYSTEM PUBLIC ${out})
   target_compile_options(${name} PRIVATE -w)

@@ -92,6 +92,7 @@ public:
     static void StripZeroFields(Message& record);      // clears those fields, recursively
 
 private:
+    static const Message* WithoutZeroFields(const Message& record, std::unique_ptr<Message>& holder);
     static bool ReadAll(std::istream& in, Bytes& out);
 };
 
