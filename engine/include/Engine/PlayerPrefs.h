@@ -1,0 +1,36 @@
+// PlayerPrefs: the persisted key-value preferences (integers, floats, strings by key).
+// Stored in SQLite ("prefs.db" in the data directory, opened on first use). Every set is
+// one committed transaction in write-ahead-log mode, synced before it returns, so a value is
+// kept even if the process is killed (or the machine loses power) right after the call.
+// A key holds one value of one type; reading it as another type gives the default.
+// Reads never fail: a missing key or a broken store gives the default and a log line.
+// Main thread use is the norm; calls are serialised, so other threads are safe too.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Engine::PlayerPrefs {
+
+// --- values
+int GetInt(std::string_view key, int defaultValue = 0);
+bool SetInt(std::string_view key, int value);  // true once durably stored
+float GetFloat(std::string_view key, float defaultValue = 0.0f);
+bool SetFloat(std::string_view key, float value);
+std::string GetString(std::string_view key, std::string_view defaultValue = {});
+bool SetString(std::string_view key, std::string_view value);
+
+// --- keys
+bool HasKey(std::string_view key);
+bool DeleteKey(std::string_view key);
+bool DeleteAll();
+void Save();  // sets are already durable; this only folds the log back into the file
+
+// --- store
+bool OpenFile(const std::filesystem::path& path);  // a store file of its own (tools, tests)
+void UseMemoryStore();                              // an empty store that is never written (tests)
+void Close();                                       // the next call reopens the data directory's store
+std::filesystem::path StorePath();                  // the open file; empty for the memory store
+
+}  // namespace Engine::PlayerPrefs

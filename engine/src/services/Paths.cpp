@@ -1,0 +1,166 @@
+#include "Engine/Paths.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "Engine/Log.h"
+#include "services/PathsInternal.h"
+
+#ifndef VERMIO_VERSION
+#define VERMIO_VERSION "0.0.0"
+#endif
+#ifndef VERMIO_SOURCE_DIR
+#define VERMIO_SOURCE_DIR ""
+#endif
+
+namespace fs = std::filesystem;
+
+namespace Engine::Paths {
+namespace {
+
+struct State {
+    fs::path dataOverride;
+    fs::path dataDir;  // resolved and created
+    bool reportedFailure = false;
+    unsigned generation = 1;
+    fs::path assetsOverride;
+    fs::path assetsDir;
+    std::string language;  // normalised --lang, empty: from the locale
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+fs::path HomeDir() {
+    if (std::string home = Env("HOME"); !home.empty()) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return fs::current_path();
+}
+
+fs::path DefaultDataDir() {
+    // XDG: a relative XDG_DATA_HOME is invalid and must be ignored.
+    if (fs::path xdg = Env("XDG_DATA_HOME"); !xdg.empty() && xdg.is_absolute()) return xdg / "vermio";
+    return HomeDir() / ".local" / "share" / "vermio";
+}
+
+bool IsDir(const fs::path& p) {
+    std::error_code ec;
+    return !p.empty() && fs::is_directory(p, ec);
+}
+
+fs::path FindAssets() {
+    if (fs::path env = Env("VERMIO_ASSETS"); !env.empty()) {
+        if (!IsDir(env)) Log::Warning("Paths: VERMIO_ASSETS names no folder: " + env.string());
+        return env;
+    }
+    const fs::path exe = ExecutableDir();
+    const std::array<fs::path, 3> candidates = {exe / "assets", exe.parent_path() / "assets",
+                                                fs::path(VERMIO_SOURCE_DIR) / "assets"};
+    for (const auto& c : candidates)
+        if (IsDir(c)) return c;
+    Log::Warning("Paths: no assets folder found; set VERMIO_ASSETS");
+    return candidates.back();
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+}  // namespace
+
+const fs::path& DataDir() {
+    State& s = S();
+    if (s.dataDir.empty()) s.dataDir = s.dataOverride.empty() ? DefaultDataDir() : s.dataOverride;
+    // Checked on every call: a folder removed while running is made again before it is used.
+    if (!IsDir(s.dataDir)) {
+        std::error_code ec;
+        fs::create_directories(s.dataDir, ec);
+        if ((ec || !IsDir(s.dataDir)) && !s.reportedFailure) {
+            s.reportedFailure = true;
+            Log::Error("Paths: cannot create the data folder " + s.dataDir.string() + ": " + ec.message());
+        }
+    }
+    return s.dataDir;
+}
+
+void SetDataDir(fs::path dir) {
+    State& s = S();
+    s.dataOverride = std::move(dir);
+    s.dataDir.clear();
+    s.reportedFailure = false;
+    ++s.generation;
+}
+
+unsigned DataDirGeneration() { return S().generation; }
+
+fs::path DataFile(std::string_view name) { return DataDir() / fs::path(name); }
+
+const fs::path& AssetsDir() {
+    State& s = S();
+    if (s.assetsDir.empty()) s.assetsDir = s.assetsOverride.empty() ? FindAssets() : s.assetsOverride;
+    return s.assetsDir;
+}
+
+void SetAssetsDir(fs::path dir) {
+    State& s = S();
+    s.assetsOverride = std::move(dir);
+    s.assetsDir.clear();
+}
+
+std::string LanguageFromLocale(std::string_view locale) {
+    // "zh_TW.UTF-8@mod", "zh-Hant-HK", "ja:en" (a LANGUAGE list: its first entry decides).
+    locale = locale.substr(0, locale.find(':'));
+    locale = locale.substr(0, locale.find_first_of(".@"));
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= locale.size()) {
+        const std::size_t end = std::min(locale.find_first_of("_-", start), locale.size());
+        parts.push_back(Lower(locale.substr(start, end - start)));
+        start = end + 1;
+    }
+    const std::string& lang = parts.front();
+    const bool letters = !lang.empty() && lang.size() <= 3 &&
+                         std::all_of(lang.begin(), lang.end(), [](unsigned char c) { return std::isalpha(c); });
+    if (!letters || lang == "c" || lang == "posix") return "en";
+    if (lang == "zh") {
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            if (parts[i] == "tw" || parts[i] == "hk" || parts[i] == "mo" || parts[i] == "hant") return "zh-TW";
+        return "zh";
+    }
+    return lang;
+}
+
+std::string SystemLanguage() {
+    if (!S().language.empty()) return S().language;
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+        if (std::string value = Env(name); !value.empty()) return LanguageFromLocale(value);
+    return "en";
+}
+
+void SetLanguage(std::string code) { S().language = code.empty() ? std::string() : LanguageFromLocale(code); }
+
+std::string AppVersion() { return VERMIO_VERSION; }
+
+fs::path ExecutableDir() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : exe.parent_path();
+}
+
+}  // namespace Engine::Paths
