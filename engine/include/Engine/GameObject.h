@@ -88,8 +88,7 @@ T* GameObject::AddComponent(A&&... ctorArgs) {
 template <typename T>
 T* GameObject::GetComponent() const {
     for (const auto& c : m_components)
-        if (c->m_stage != Component::Stage::Destroyed)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
 }
 
@@ -97,8 +96,7 @@ template <typename T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : m_components)
-        if (c->m_stage != Component::Stage::Destroyed)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     return out;
 }
 
@@ -111,9 +109,8 @@ void GameObject::ForEachInTree(const GameObject* root, bool includeInactive, F&&
         const GameObject* go = stack.back();
         stack.pop_back();
         for (const auto& c : go->m_components)
-            if (c->m_stage != Component::Stage::Destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get()))
-                    if (f(t)) return;
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                if (f(t)) return;
         const auto& kids = go->m_transform->m_children;
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
             if (includeInactive || (*it)->gameObject()->m_activeSelf) stack.push_back((*it)->gameObject());
