@@ -145,8 +145,8 @@ bool PBSerializer::NDeserialize(const std::uint8_t* data, std::size_t len, Messa
     return true;
 }
 
-std::unique_ptr<google::protobuf::Message> PBSerializer::NDeserialize(const std::uint8_t* data, std::size_t len,
-                                                    const Message& prototype) {
+std::unique_ptr<google::protobuf::Message> PBSerializer::NDeserializeNew(const std::uint8_t* data, std::size_t len,
+                                                                       const Message& prototype) {
     std::unique_ptr<Message> record(prototype.New());
     if (!NDeserialize(data, len, *record)) return nullptr;
     return record;

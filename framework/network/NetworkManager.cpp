@@ -1,0 +1,12 @@
+#include "network/NetworkManager.h"
+
+#include "network/IPUtils.h"
+
+namespace Tarn::Network {
+
+void NetworkManager::Init() {
+    CheckSingleton();
+    IPUtils::CheckSelfIPAddress();
+}
+
+}  // namespace Tarn::Network
