@@ -65,6 +65,13 @@ int RoutineCount(const GameObject* host) { return RoutineScheduler::Get().Count(
 
 // ---- scheduler ------------------------------------------------------------------------------
 
+namespace {
+double RealNow() {  // double precision: runs last for hours
+    const TimeState& ts = TimeState::Get();
+    return ts.realtime ? ts.realtime() : static_cast<double>(Time::realtimeSinceStartup());
+}
+}  // namespace
+
 RoutineScheduler& RoutineScheduler::Get() {
     static RoutineScheduler scheduler;
     return scheduler;
@@ -163,7 +170,7 @@ RoutineScheduler::Record& RoutineScheduler::Wait(Routine::Handle h, detail::Wait
 void RoutineScheduler::SetWait(Routine::Handle h, detail::WaitKind kind, double seconds) {
     Record& r = Wait(h, kind);
     if (kind == detail::WaitKind::Seconds) r.wake = TimeState::Get().frameTime + seconds;
-    if (kind == detail::WaitKind::SecondsRealtime) r.wake = Time::realtimeSinceStartup() + seconds;
+    if (kind == detail::WaitKind::SecondsRealtime) r.wake = RealNow() + seconds;
 }
 
 void RoutineScheduler::SetWaitOperation(Routine::Handle h, std::shared_ptr<const AsyncOperation> op) {
@@ -191,10 +198,11 @@ bool RoutineScheduler::Ready(std::uint32_t slot, Pass pass, int frame, std::uint
     Record& r = m_records[slot];
     if (pass == Pass::EndOfFrame) return r.kind == WaitKind::EndOfFrame && r.stamp <= passStamp;
     const bool later = r.frame < frame;  // every after-Update wait lasts at least into the next frame
+    constexpr double kTolerance = 1e-6;  // sums of frame times carry rounding (10 x 0.05 s < 0.5 s)
     switch (r.kind) {
         case WaitKind::NextFrame: return later;
-        case WaitKind::Seconds: return later && TimeState::Get().frameTime >= r.wake;
-        case WaitKind::SecondsRealtime: return later && Time::realtimeSinceStartup() >= r.wake;
+        case WaitKind::Seconds: return later && TimeState::Get().frameTime + kTolerance >= r.wake;
+        case WaitKind::SecondsRealtime: return later && RealNow() + kTolerance >= r.wake;
         case WaitKind::Operation: return !r.op || r.op->isDone();
         case WaitKind::Until:
             if (!later) return false;
