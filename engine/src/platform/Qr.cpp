@@ -5,6 +5,7 @@
 #include <ZXing/ReadBarcode.h>
 #include <ZXing/TextUtfEncoding.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace Engine::Qr {
@@ -22,8 +23,12 @@ EncodeResult Encode(std::string_view text, int width, int height) {
         return out;
     }
     try {
-        const ZXing::BitMatrix matrix =
-            ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).encode(std::string(text), width, height);
+        ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
+        // Plain ASCII (a room address) keeps the codec's default encoding, which every reader
+        // takes; other text is written as UTF-8, marked as such inside the code.
+        if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            writer.setEncoding(ZXing::CharacterSet::UTF8);
+        const ZXing::BitMatrix matrix = writer.encode(std::string(text), width, height);
         // The writer grows the matrix beyond the request when the code needs more modules;
         // cutting it down to the request would make it unreadable.
         if (matrix.width() > width || matrix.height() > height) {
