@@ -35,8 +35,11 @@ std::string TargetText(const IPEndPoint& target) { return target.IsNone() ? "nul
 
 }  // namespace
 
-RPCService::RPCService(int port) {
-    m_Socket = std::make_unique<KCPSocket>(port, KCP_KEY, AddressFamily::IPv4);
+RPCService::RPCService(int port) : RPCService(IPEndPoint(IPUtils::IPEP_Any.address, port)) {}
+
+RPCService::RPCService(const IPEndPoint& bindPoint) {
+    m_Socket = bindPoint.address.IsAny() ? std::make_unique<KCPSocket>(bindPoint.port, KCP_KEY, AddressFamily::IPv4)
+                                         : std::make_unique<KCPSocket>(bindPoint, KCP_KEY);
     m_Socket->AddReceiveListener(
         [this](const std::uint8_t* buffer, int size, const IPEndPoint& remotePoint) { OnReceive(buffer, size, remotePoint); });
     m_Socket->SetEnableBroadcast(true);

@@ -35,6 +35,7 @@ public:
     static constexpr std::uint32_t KCP_KEY = 1;
 
     explicit RPCService(int port = 0);  // 0: a port chosen by the system
+    explicit RPCService(const IPEndPoint& bindPoint);  // a given local address (and port, 0: chosen)
     virtual ~RPCService();
     RPCService(const RPCService&) = delete;
     RPCService& operator=(const RPCService&) = delete;

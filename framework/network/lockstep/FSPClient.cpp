@@ -1,0 +1,151 @@
+#include "network/lockstep/FSPClient.h"
+
+#include "network/KCPSocket.h"
+#include "network/PBSerializer.h"
+#include "network/lockstep/FSPDef.h"
+#include "network/lockstep/FSPRecords.h"
+#include "network/lockstep/FSPSession.h"
+#include "runtime/Debuger.h"
+
+namespace Tarn::Network::FSPLite::Client {
+
+FSPClient::FSPClient() : m_TempSendBuf(SEND_BUFFER_SIZE) {}
+
+FSPClient::~FSPClient() { Disconnect(); }
+
+void FSPClient::SetSessionId(std::uint32_t sid) {
+    m_SessionId = static_cast<std::uint16_t>(sid & 0xFFFFu);
+    LOG_TAG_SEND = Server::SessionTag("FSPClient_Send", m_SessionId);
+    LOG_TAG_RECV = Server::SessionTag("FSPClient_Recv", m_SessionId);
+    LOG_TAG_MAIN = Server::SessionTag("FSPClient_Main", m_SessionId);
+    LOG_TAG = LOG_TAG_MAIN;
+    m_TempSendData.Clear();
+    if (m_SessionId != 0) m_TempSendData.set_sid(m_SessionId);
+    m_TempSendData.add_vkeys();
+}
+
+void FSPClient::SetFSPAuthInfo(std::int32_t authId) {
+    Debuger::Log(LOG_TAG_MAIN, "SetFSPAuthInfo() " + std::to_string(authId));
+    m_AuthId = authId;
+}
+
+void FSPClient::SetLinkConditions(const LinkConditions& conditions) {
+    m_LinkConditions = conditions;
+    if (m_Socket) m_Socket->SetLinkConditions(conditions);
+}
+
+bool FSPClient::Connect(const std::string& host, int port) {
+    if (m_Socket) {
+        Debuger::LogError(LOG_TAG_MAIN, "Connect() 无法建立连接，需要先关闭上一次连接！");
+        return false;
+    }
+    Debuger::Log(LOG_TAG_MAIN, "Connect() 建立基础连接， host = {0}, port = {1}", host, port);
+    m_Host = host;
+    m_Port = port;
+
+    Debuger::Log(LOG_TAG_MAIN, "Connect() 获取Host对应的IPEndPoint");
+    m_HostEndPoint = IPUtils::GetHostEndPoint(host, port);
+    if (m_HostEndPoint.IsNone()) {
+        Debuger::LogError(LOG_TAG_MAIN, "Connect() 无法将Host解析为IP！");
+        Close();
+        return false;
+    }
+    Debuger::Log(LOG_TAG_MAIN, "Connect() HostEndPoint = {0}", m_HostEndPoint.ToString());
+    m_IsRunning = true;
+    Debuger::Log(LOG_TAG_MAIN, "Connect() 创建UdpSocket, AddressFamily = {0}",
+                 m_HostEndPoint.Family() == AddressFamily::IPv6 ? "InterNetworkV6" : "InterNetwork");
+
+    m_Socket = std::make_unique<KCPSocket>(0, 1, AddressFamily::IPv4);
+    if (!m_Socket->IsRunning()) {
+        Debuger::LogError(LOG_TAG_MAIN, "Connect() 无法创建Socket!");
+        Close();
+        return false;
+    }
+    if (m_LinkConditions.Active()) m_Socket->SetLinkConditions(m_LinkConditions);
+    // Only the server's endpoint is listened to: nobody else's datagrams reach the listener.
+    m_Socket->AddReceiveListener(m_HostEndPoint, [this](const std::uint8_t* buffer, int size, const IPEndPoint& remote) {
+        OnReceive(buffer, size, remote);
+    });
+    return true;
+}
+
+void FSPClient::Disconnect() {
+    if (m_Socket || m_IsRunning) Debuger::Log(LOG_TAG_MAIN, "Disconnect()");
+    m_IsRunning = false;
+    if (m_Socket) {
+        if (m_InUpdate) {
+            m_RetiredSocket = std::move(m_Socket);
+        } else {
+            m_Socket->Dispose();
+            m_Socket.reset();
+        }
+    }
+    m_HostEndPoint = IPEndPoint();
+}
+
+void FSPClient::Close() {
+    Debuger::Log(LOG_TAG_MAIN, "Close()");
+    Disconnect();
+    m_RecvListener = nullptr;
+    m_WaitForReconnect = false;
+    m_WaitForSendAuth = false;
+}
+
+void FSPClient::VerifyAuth() {
+    m_WaitForSendAuth = false;
+    SendFSP(FSPVKeyBase::AUTH, m_AuthId, 0);
+}
+
+void FSPClient::Reconnect() {
+    Debuger::Log(LOG_TAG_MAIN, "Reconnect() 重新连接");
+    m_WaitForReconnect = false;
+    Disconnect();
+    Connect(m_Host, m_Port);
+    VerifyAuth();
+}
+
+int FSPClient::LocalPort() const { return m_Socket ? m_Socket->SelfPort() : 0; }
+
+bool FSPClient::SendFSP(std::int32_t vkey, std::int32_t arg, std::int32_t clientFrameId) {
+    if (!m_IsRunning || !m_Socket) return false;
+    if (m_TempSendData.vkeys_size() == 0) m_TempSendData.add_vkeys();
+    SetVKey(*m_TempSendData.mutable_vkeys(0), vkey, arg, static_cast<std::uint32_t>(clientFrameId));
+    const int size = PBSerializer::NSerialize(m_TempSendData, m_TempSendBuf.data(), SEND_BUFFER_SIZE);
+    if (size < 0) {
+        Debuger::LogError(LOG_TAG_SEND, "SendFSP() 消息超过发送缓冲! vkey = {0}", vkey);
+        return false;
+    }
+    return m_Socket->SendTo(m_TempSendBuf.data(), size, m_HostEndPoint);
+}
+
+void FSPClient::EnterFrame() {
+    if (!m_IsRunning || !m_Socket) return;
+    m_InUpdate = true;
+    m_Socket->Update();
+    m_InUpdate = false;
+    m_RetiredSocket.reset();
+    if (!m_IsRunning) return;
+    if (m_WaitForReconnect) {
+        // Reachability is assumed on a desktop; a failed reconnect leaves the client closed.
+        Reconnect();
+    }
+    if (m_WaitForSendAuth) {
+        m_WaitForSendAuth = false;
+        SendFSP(FSPVKeyBase::AUTH, m_AuthId, 0);
+    }
+}
+
+void FSPClient::OnReceive(const std::uint8_t* buffer, int size, const IPEndPoint& remotePoint) {
+    (void)remotePoint;
+    if (!PBSerializer::NDeserialize(buffer, static_cast<std::size_t>(size), m_RecvData)) {
+        Debuger::LogWarning(LOG_TAG_RECV, "OnReceive() 无法解析的服务器消息, size = {0}", size);
+        return;
+    }
+    for (const FSPFrame& frame : m_RecvData.frames()) {
+        if (!m_RecvListener) return;  // closed by the listener
+        const Listener listener = m_RecvListener;  // survives a Close inside the call
+        listener(frame);
+    }
+}
+
+}  // namespace Tarn::Network::FSPLite::Client

@@ -1,0 +1,213 @@
+#include "network/lockstep/FSPRoom.h"
+
+#include <sys/random.h>
+
+#include <random>
+
+#include "network/PBSerializer.h"
+#include "network/lockstep/FSPGame.h"
+#include "network/lockstep/FSPRecords.h"
+#include "network/lockstep/FSPServer.h"
+#include "runtime/Debuger.h"
+
+namespace Tarn::Network::FSPLite::Server {
+
+FSPRoom::FSPRoom(FSPServer& server, const IPEndPoint& bindPoint) : RPCService(bindPoint), m_Server(server) {}
+
+void FSPRoom::Create() { m_data.set_id(1); }
+
+const RPCLite::RPCHandlerTable& FSPRoom::Handlers() const {
+    static const RPCLite::RPCHandlerTable table = RPCLite::RPCHandlerTable(RPCService::Handlers())
+                                                      .Add(RPC_JoinRoom, &FSPRoom::_RPC_JoinRoom)
+                                                      .Add(RPC_ExitRoom, &FSPRoom::_RPC_ExitRoom)
+                                                      .Add(RPC_RoomReady, &FSPRoom::_RPC_RoomReady)
+                                                      .Add(RPC_CancelReady, &FSPRoom::_RPC_CancelReady)
+                                                      .Add(RPC_Ping, &FSPRoom::_RPC_Ping);
+    return table;
+}
+
+std::int32_t FSPRoom::NewAuthId() {
+    std::int32_t value = 0;
+    while (value == 0) {
+        if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
+            std::random_device device;  // the same kernel source, through the library
+            value = static_cast<std::int32_t>(device());
+        }
+    }
+    return value;
+}
+
+// --- players
+
+FSPPlayerData* FSPRoom::AddPlayer(std::uint32_t userId, const std::string& name, const Bytes& customPlayerData,
+                                  const IPEndPoint& address) {
+    FSPPlayerData* player = GetPlayerInfoByUserId(userId);
+    if (player == nullptr) {
+        std::uint32_t id = 0;
+        for (std::uint32_t candidate = 1; candidate <= MaxPlayerId && id == 0; ++candidate) {
+            bool used = false;
+            for (const FSPPlayerData& other : m_data.players()) used = used || other.id() == candidate;
+            if (!used) id = candidate;
+        }
+        if (id == 0) {
+            Debuger::LogError(LOG_TAG, "AddPlayer() 房间已满! MaxPlayerNum = {0}, userId = {1}", MaxPlayerId, userId);
+            return nullptr;
+        }
+        player = m_data.add_players();
+        player->set_id(id);
+        player->set_sid(id);
+    }
+    if (customPlayerData.empty()) {
+        player->clear_customplayerdata();
+    } else {
+        player->set_customplayerdata(customPlayerData.data(), customPlayerData.size());
+    }
+    player->clear_isready();
+    if (userId == 0) {
+        player->clear_userid();
+    } else {
+        player->set_userid(userId);
+    }
+    if (name.empty()) {
+        player->clear_name();
+    } else {
+        player->set_name(name);
+    }
+    m_mapUserId2Address[userId] = address;
+    return player;
+}
+
+void FSPRoom::RemovePlayerByUserId(std::uint32_t userId) {
+    const int index = GetPlayerIndexByUserId(userId);
+    if (index >= 0) m_data.mutable_players()->erase(m_data.mutable_players()->begin() + index);
+    m_mapUserId2Address.erase(userId);
+}
+
+void FSPRoom::RemovePlayerById(std::uint32_t playerId) {
+    auto* players = m_data.mutable_players();
+    for (auto it = players->begin(); it != players->end(); ++it) {
+        if (it->id() != playerId) continue;
+        m_mapUserId2Address.erase(it->userid());
+        players->erase(it);
+        return;
+    }
+}
+
+int FSPRoom::GetPlayerIndexByUserId(std::uint32_t userId) const {
+    for (int i = 0; i < m_data.players_size(); ++i) {
+        if (m_data.players(i).userid() == userId) return i;
+    }
+    return -1;
+}
+
+FSPPlayerData* FSPRoom::GetPlayerInfoByUserId(std::uint32_t userId) {
+    const int index = GetPlayerIndexByUserId(userId);
+    return index >= 0 ? m_data.mutable_players(index) : nullptr;
+}
+
+std::vector<IPEndPoint> FSPRoom::GetAllAddress() const {
+    std::vector<IPEndPoint> list;
+    list.reserve(static_cast<std::size_t>(m_data.players_size()));
+    for (const FSPPlayerData& player : m_data.players()) {
+        const auto it = m_mapUserId2Address.find(player.userid());
+        list.push_back(it != m_mapUserId2Address.end() ? it->second : IPEndPoint());
+    }
+    return list;
+}
+
+bool FSPRoom::IsAllReady() const {
+    for (const FSPPlayerData& player : m_data.players()) {
+        if (!player.isready()) return false;
+    }
+    return true;
+}
+
+void FSPRoom::SetReady(std::uint32_t userId, bool value) {
+    FSPPlayerData* player = GetPlayerInfoByUserId(userId);
+    if (player == nullptr) return;
+    if (value) {
+        player->set_isready(true);
+    } else {
+        player->clear_isready();
+    }
+}
+
+bool FSPRoom::IsFromPlayer(std::uint32_t userId, const IPEndPoint& target, const char* call) const {
+    const auto it = m_mapUserId2Address.find(userId);
+    if (it == m_mapUserId2Address.end() || it->second == target) return true;
+    Debuger::LogWarning(LOG_TAG, "{0}() 拒绝来自其他地址的调用! userId = {1}, target = {2}, 玩家地址 = {3}", call, userId,
+                        target.ToString(), it->second.ToString());
+    return false;
+}
+
+// --- calls from players
+
+void FSPRoom::_RPC_JoinRoom(std::uint32_t userId, const std::string& name, const Bytes& customData,
+                            const IPEndPoint& target) {
+    if (AddPlayer(userId, name, customData, target) == nullptr) return;  // full: not joined
+    RPC(target, RPC_OnJoinRoom);
+    _Call_UpdateRoomInfo();
+}
+
+void FSPRoom::_RPC_ExitRoom(std::uint32_t userId, const IPEndPoint& target) {
+    if (!IsFromPlayer(userId, target, "_RPC_ExitRoom")) return;
+    RemovePlayerByUserId(userId);
+    RPC(target, RPC_OnExitRoom);
+    _Call_UpdateRoomInfo();
+    if (CanStartGame()) _Call_NotifyGameStart();
+}
+
+void FSPRoom::_RPC_RoomReady(std::uint32_t userId, const IPEndPoint& target) {
+    if (!IsFromPlayer(userId, target, "_RPC_RoomReady")) return;
+    SetReady(userId, true);
+    _Call_UpdateRoomInfo();
+    if (CanStartGame()) _Call_NotifyGameStart();
+}
+
+void FSPRoom::_RPC_CancelReady(std::uint32_t userId, const IPEndPoint& target) {
+    if (!IsFromPlayer(userId, target, "_RPC_CancelReady")) return;
+    SetReady(userId, false);
+    _Call_UpdateRoomInfo();
+}
+
+void FSPRoom::_RPC_Ping(std::int32_t pingArg, const IPEndPoint& target) { RPC(target, RPC_OnPing, pingArg); }
+
+// --- calls to players
+
+void FSPRoom::_Call_UpdateRoomInfo() {
+    RPC(GetAllAddress(), RPC_UpdateRoomInfo, PBSerializer::NSerialize(m_data));
+}
+
+void FSPRoom::_Call_NotifyGameStart() {
+    FSPGameStartParam param;
+    *param.mutable_fspparam() = m_Server.GetParam();
+    *param.mutable_players() = m_data.players();
+    if (!m_customGameParam.empty()) param.set_customgameparam(m_customGameParam.data(), m_customGameParam.size());
+
+    FSPGame* game = m_Server.StartGame();
+    game->onGameExit = [this](std::uint32_t playerId) { OnGameExit(playerId); };
+    game->onGameEnd = [this](std::int32_t reason) { OnGameEnd(reason); };
+
+    const std::vector<IPEndPoint> addresses = GetAllAddress();
+    for (int i = 0; i < m_data.players_size(); ++i) {
+        const FSPPlayerData& player = m_data.players(i);
+        const std::int32_t authId = NewAuthId();
+        FSPParam* fsp = param.mutable_fspparam();
+        fsp->set_sid(player.sid());
+        fsp->set_authid(authId);
+        game->AddPlayer(player.id(), player.sid(), authId);
+        RPC(addresses[static_cast<std::size_t>(i)], RPC_NotifyGameStart, PBSerializer::NSerialize(param));
+    }
+}
+
+void FSPRoom::OnGameExit(std::uint32_t playerId) {
+    RemovePlayerById(playerId);
+    _Call_UpdateRoomInfo();
+}
+
+void FSPRoom::OnGameEnd(std::int32_t reason) {
+    m_Server.StopGame();
+    RPC(GetAllAddress(), RPC_NotifyGameResult, reason);
+}
+
+}  // namespace Tarn::Network::FSPLite::Server

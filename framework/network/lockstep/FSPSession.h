@@ -1,0 +1,63 @@
+// FSPSession: one player's end of the server's lockstep socket. It maps the player's session
+// id to the endpoint its datagrams come from and sends it one FSPDataS2C per frame.
+// The endpoint is set by the player once an AUTH with the right value has come from there
+// (FSPPlayer), never merely because a datagram names the session.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "network/IPUtils.h"
+#include "proto/fsp.pb.h"
+
+namespace Tarn::Network {
+class KCPSocket;
+}
+
+namespace Tarn::Network::FSPLite::Server {
+
+class FSPSession {
+public:
+    static constexpr int SEND_BUFFER_SIZE = 40960;  // largest server message
+    // Every message naming this session, with the endpoint it came from.
+    using Listener = std::function<void(const FSPDataC2S& data, const IPEndPoint& from)>;
+
+    FSPSession(std::uint32_t sid, KCPSocket* socket);
+    virtual ~FSPSession() = default;
+    FSPSession(const FSPSession&) = delete;
+    FSPSession& operator=(const FSPSession&) = delete;
+
+    std::uint32_t Id() const { return m_Sid; }
+    const std::string& LogTag() const { return LOG_TAG; }  // "FSPSession<0007>"
+
+    const IPEndPoint& EndPoint() const { return m_EndPoint; }
+    // Moves the session; IsEndPointChanged tells whether it had none or another one before.
+    void SetEndPoint(const IPEndPoint& endPoint);
+    bool IsEndPointChanged() const { return m_IsEndPointChanged; }
+    bool HasEndPoint() const { return !m_EndPoint.IsNone(); }
+
+    void SetReceiveListener(Listener listener) { m_RecvListener = std::move(listener); }
+    void Receive(const FSPDataC2S& data, const IPEndPoint& from);
+
+    // The frame alone in an FSPDataS2C to the endpoint; false without socket or endpoint.
+    virtual bool Send(const FSPFrame& frame);
+    virtual void Close();  // forgets the endpoint's KCP conversation and the socket
+
+protected:
+    std::string LOG_TAG;
+    std::uint32_t m_Sid;
+
+private:
+    Listener m_RecvListener;
+    KCPSocket* m_Socket;  // the server's lockstep socket (owned by the server); null after Close
+    std::vector<std::uint8_t> m_SendBuffer;
+    FSPDataS2C m_SendData;  // reused wrapper: keeps its frame's storage between sends
+    bool m_IsEndPointChanged = false;
+    IPEndPoint m_EndPoint;
+};
+
+std::string SessionTag(const char* prefix, std::uint32_t sid);  // prefix + "<0007>"
+
+}  // namespace Tarn::Network::FSPLite::Server
