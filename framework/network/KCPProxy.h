@@ -3,6 +3,7 @@
 // and hands every complete message to the proxy's listeners (Update). Owned by the socket.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,7 +74,10 @@ private:
     int m_Socket;  // the owning socket's descriptor, -1 once detached
     KCPReceiveEvent m_Listener;
     std::vector<std::uint8_t> m_message;  // reused for delivered messages
+    std::vector<std::uint8_t> m_scratch;  // a held-back datagram being input
     std::unique_ptr<Emulator> m_emulator;  // only while link conditions are set
+    std::atomic<std::uint32_t> m_droppedInThread{0};  // datagrams refused by a full queue
+    std::uint32_t m_sendFailures = 0;
 };
 
 }  // namespace Tarn::Network

@@ -98,6 +98,7 @@ private:
     mutable std::mutex m_listLock;  // guards m_ListKcp and m_linkConditions
     std::vector<std::shared_ptr<KCPProxy>> m_ListKcp;  // in order of creation
     std::vector<std::shared_ptr<KCPProxy>> m_updateList;  // driving thread's snapshot, reused
+    bool m_updating = false;
     LinkConditions m_linkConditions;
     std::uint32_t m_KcpKey;
     KCPReceiveEvent m_AnyEPListener;
