@@ -120,14 +120,17 @@ std::string CommandLineHelp(std::string_view program, std::span<const ExtraFlag>
         std::string left, help;
     };
     std::vector<Line> lines;
-    for (const Flag& f : BuiltIns())
-        lines.push_back({std::string(f.name) + (f.valueName.empty() ? "" : " " + std::string(f.valueName)), std::string(f.help)});
-    for (const ExtraFlag& f : extraFlags)
-        lines.push_back({f.name + (f.valueName.empty() ? "" : " " + f.valueName), f.help});
+    auto add = [&](std::string_view name, std::string_view valueName, std::string_view help) {
+        Line l{std::string(name), std::string(help)};
+        if (!valueName.empty()) l.left.append(" ").append(valueName);
+        lines.push_back(std::move(l));
+    };
+    for (const Flag& f : BuiltIns()) add(f.name, f.valueName, f.help);
+    for (const ExtraFlag& f : extraFlags) add(f.name, f.valueName, f.help);
     std::size_t width = 0;
     for (const Line& l : lines) width = std::max(width, l.left.size());
     std::string out = "Usage: " + std::string(program) + " [options]\n\nOptions:\n";
-    for (const Line& l : lines) out += "  " + l.left + std::string(width - l.left.size() + 2, ' ') + l.help + "\n";
+    for (const Line& l : lines) out.append("  ").append(l.left).append(width - l.left.size() + 2, ' ').append(l.help).append("\n");
     out += "\nA value follows its option (--frames 60) or is joined with '=' (--frames=60).\n";
     return out;
 }
