@@ -4,6 +4,7 @@
 
 #include "Engine/Paths.h"
 #include "platform/Desktop.h"
+#include "services/PathsInternal.h"
 
 namespace Engine::Platform {
 namespace {
@@ -15,7 +16,24 @@ public:
     template <typename Make>
     T& Get(Make make) {
         std::lock_guard lock(m_mutex);
-        if (!m_service) m_service = make();
+        if (!m_service) {
+            m_service = make();
+            m_default = true;
+        }
+        return *m_service;
+    }
+    // For defaults that keep files in the data directory: made again when it changed.
+    template <typename Make>
+    T& GetInDataDir(Make make) {
+        std::unique_ptr<T> old;
+        std::lock_guard lock(m_mutex);
+        const unsigned generation = Paths::DataDirGeneration();
+        if (m_service && m_default && m_generation != generation) old = std::move(m_service);
+        if (!m_service) {
+            m_service = make();
+            m_default = true;
+            m_generation = generation;
+        }
         return *m_service;
     }
     void Set(std::unique_ptr<T> service) {
@@ -24,6 +42,7 @@ public:
             std::lock_guard lock(m_mutex);
             old = std::move(m_service);
             m_service = std::move(service);
+            m_default = false;
         }
         // The old service ends outside the lock: its shutdown may wait for its own thread.
     }
@@ -31,6 +50,8 @@ public:
 private:
     std::mutex m_mutex;
     std::unique_ptr<T> m_service;
+    bool m_default = false;
+    unsigned m_generation = 0;
 };
 
 struct All {
@@ -67,7 +88,7 @@ IHttpClient& Http() { return Services().http.Get(CreateCurlHttp); }
 void SetHttp(std::unique_ptr<IHttpClient> h) { Services().http.Set(std::move(h)); }
 
 IAnalytics& Analytics() {
-    return Services().analytics.Get([] { return CreateLogAnalytics(Paths::DataFile("analytics.log")); });
+    return Services().analytics.GetInDataDir([] { return CreateLogAnalytics(Paths::DataFile("analytics.log")); });
 }
 void SetAnalytics(std::unique_ptr<IAnalytics> a) { Services().analytics.Set(std::move(a)); }
 
@@ -77,7 +98,7 @@ IAdsService& Ads() {
 void SetAds(std::unique_ptr<IAdsService> a) { Services().ads.Set(std::move(a)); }
 
 IImagePicker& ImagePicker() {
-    return Services().picker.Get([]() -> std::unique_ptr<IImagePicker> { return std::make_unique<FolderImagePicker>(); });
+    return Services().picker.GetInDataDir([]() -> std::unique_ptr<IImagePicker> { return std::make_unique<FolderImagePicker>(); });
 }
 void SetImagePicker(std::unique_ptr<IImagePicker> p) { Services().picker.Set(std::move(p)); }
 
