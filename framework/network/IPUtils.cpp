@@ -13,6 +13,7 @@
 #include <mutex>
 #include <new>
 
+#include "Engine/Settings.h"
 #include "network/DnsUtils.h"
 #include "runtime/Debuger.h"
 
@@ -132,6 +133,7 @@ struct SharedState {
     std::mutex mutex;
     std::string selfIp;
     IPAddress broadcast = IPAddress::IPv4(255, 255, 255, 255);
+    bool broadcastKnown = false;  // read from the settings on first use
 };
 
 SharedState& Shared() {
@@ -209,8 +211,25 @@ void IPUtils::SetSelfIP(std::string address) {
 }
 
 IPAddress IPUtils::BroadcastAddress() {
+    SharedState& shared = Shared();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.broadcastKnown) {
+        const std::string text = Engine::Settings::GetString("broadcastAddress", "255.255.255.255");
+        const IPAddress ip = IPAddress::Parse(text);
+        if (ip.Family() == AddressFamily::IPv4) {
+            shared.broadcast = ip;
+        } else {
+            Debuger::LogWarning(LOG_TAG, "broadcastAddress \"{0}\" is not an IPv4 address; using 255.255.255.255", text);
+            shared.broadcast = IP_Broadcast;
+        }
+        shared.broadcastKnown = true;
+    }
+    return shared.broadcast;
+}
+
+void IPUtils::ReloadSettings() {
     std::lock_guard lock(Shared().mutex);
-    return Shared().broadcast;
+    Shared().broadcastKnown = false;
 }
 
 void IPUtils::SetBroadcastAddress(std::string_view address) {
@@ -221,6 +240,7 @@ void IPUtils::SetBroadcastAddress(std::string_view address) {
     }
     std::lock_guard lock(Shared().mutex);
     Shared().broadcast = ip;
+    Shared().broadcastKnown = true;
 }
 
 bool IPUtils::IsBroadcast(const IPAddress& ip) {

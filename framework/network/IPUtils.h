@@ -96,6 +96,7 @@ public:
     // 255.255.255.255. Tests and tools set a loopback address instead.
     static IPAddress BroadcastAddress();
     static void SetBroadcastAddress(std::string_view address);  // invalid text: a warning, no change
+    static void ReloadSettings();  // drops an override and reads the setting again at next use
     static bool IsBroadcast(const IPAddress& ip);  // 255.255.255.255 or the broadcast address; never IPv6
 
     // --- endpoints

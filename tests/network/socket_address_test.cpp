@@ -1,0 +1,224 @@
+// Addresses and endpoints, the choice of the device's own LAN address on tables of interface
+// lists, reachability, host look-up rules, URL splitting, the broadcast setting, the KCP clock.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Engine/Settings.h"
+#include "network/DnsUtils.h"
+#include "network/IPUtils.h"
+#include "network/KCPSocket.h"
+#include "network/NetCheck.h"
+#include "network/UdpSocket.h"
+#include "network/UrlUtils.h"
+
+namespace Tarn::Network {
+namespace {
+
+NetInterface Nic(std::string name, std::vector<std::string> ipv4, bool up = true) {
+    NetInterface n;
+    n.name = std::move(name);
+    n.up = n.running = up;
+    n.loopback = n.name == "lo";
+    n.ipv4 = std::move(ipv4);
+    return n;
+}
+
+struct ChoiceCase {
+    const char* name;
+    std::vector<NetInterface> interfaces;
+    const char* expected;
+};
+
+class SelfAddressChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(SelfAddressChoice, PicksTheAddressOtherPlayersCanReach) {
+    EXPECT_EQ(IPUtils::ChooseSelfIPAddress(GetParam().interfaces), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interfaces, SelfAddressChoice,
+    ::testing::Values(
+        ChoiceCase{"A192168WinsOverAnEarlier10", {Nic("lo", {"127.0.0.1"}), Nic("eth0", {"10.0.0.5"}), Nic("wlan0", {"192.168.1.20"})}, "192.168.1.20"},
+        ChoiceCase{"Only10", {Nic("lo", {"127.0.0.1"}), Nic("eth0", {"10.0.0.5"})}, "10.0.0.5"},
+        ChoiceCase{"Private172", {Nic("eth0", {"172.16.4.2"})}, "172.16.4.2"},
+        ChoiceCase{"Private172Upper", {Nic("eth0", {"172.31.255.1"})}, "172.31.255.1"},
+        ChoiceCase{"Public172IsNotPrivate", {Nic("eth0", {"172.32.0.1", "172.15.0.1"})}, ""},
+        ChoiceCase{"FirstPrivateInSystemOrder", {Nic("eth0", {"203.0.113.9", "172.20.0.3"}), Nic("eth1", {"10.9.9.9"})}, "172.20.0.3"},
+        ChoiceCase{"ADownInterfaceIsSkipped", {Nic("eth0", {"192.168.7.7"}, false), Nic("wlan0", {"10.1.1.1"})}, "10.1.1.1"},
+        ChoiceCase{"NothingButDown", {Nic("eth0", {"10.1.1.1"}, false)}, ""},
+        ChoiceCase{"LoopbackOnly", {Nic("lo", {"127.0.0.1"})}, ""},
+        ChoiceCase{"PublicOnly", {Nic("eth0", {"203.0.113.5"})}, ""},
+        ChoiceCase{"NoInterfaces", {}, ""},
+        // "Contains 192.168" is not "is a 192.168 address".
+        ChoiceCase{"TextContaining192168", {Nic("eth0", {"10.192.168.4"}), Nic("eth1", {"192.168.0.9"})}, "192.168.0.9"},
+        ChoiceCase{"TextContaining192168Alone", {Nic("eth0", {"1.192.168.3"})}, ""},
+        ChoiceCase{"GarbageTextIgnored", {Nic("eth0", {"not-an-ip", "192.168.2.2"})}, "192.168.2.2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NetCheck, ReachabilityFromTheInterfaceList) {
+    NetInterface tunnel = Nic("ppp0", {"10.64.0.2"});
+    tunnel.pointToPoint = true;
+    NetInterface noCarrier = Nic("eth0", {"192.168.1.4"});
+    noCarrier.running = false;
+    EXPECT_FALSE(NetCheck::IsAvailable({Nic("lo", {"127.0.0.1"})}));
+    EXPECT_FALSE(NetCheck::IsAvailable({noCarrier}));
+    EXPECT_FALSE(NetCheck::IsAvailable({Nic("eth0", {})}));
+    EXPECT_TRUE(NetCheck::IsAvailable({Nic("eth0", {"192.168.1.4"})}));
+    EXPECT_TRUE(NetCheck::IsAvailable({tunnel}));
+    EXPECT_FALSE(NetCheck::IsWifi({tunnel}));
+    EXPECT_TRUE(NetCheck::IsWifi({tunnel, Nic("wlan0", {"192.168.1.4"})}));
+}
+
+TEST(IPAddress, ParsesPrintsAndClassifies) {
+    EXPECT_EQ(IPAddress::Parse("192.168.1.2").ToString(), "192.168.1.2");
+    EXPECT_EQ(IPAddress::Parse("::1").ToString(), "::1");
+    EXPECT_EQ(IPAddress::Parse("::1").Family(), AddressFamily::IPv6);
+    EXPECT_TRUE(IPAddress::Parse("300.1.1.1").IsNone());
+    EXPECT_TRUE(IPAddress::Parse("").IsNone());
+    EXPECT_TRUE(IPAddress::Parse("example.com").IsNone());
+    EXPECT_TRUE(IPAddress::Parse(std::string(100, '1')).IsNone());
+    EXPECT_TRUE(IPAddress::Parse("0.0.0.0").IsAny());
+    EXPECT_TRUE(IPAddress::Parse("::").IsAny());
+    EXPECT_FALSE(IPAddress().IsAny());
+    EXPECT_TRUE(IPAddress::Parse("127.9.9.9").IsLoopback());
+    EXPECT_TRUE(IPAddress::Parse("::1").IsLoopback());
+    EXPECT_FALSE(IPAddress::Parse("10.0.0.1").IsLoopback());
+    EXPECT_EQ(IPEndPoint::Parse("10.0.0.1", 80).ToString(), "10.0.0.1:80");
+    EXPECT_EQ(IPEndPoint::Parse("fe80::2", 9).ToString(), "[fe80::2]:9");
+    EXPECT_EQ(IPEndPoint().ToString(), "");
+    for (const IPEndPoint ep : {IPEndPoint::Parse("10.0.0.1", 80), IPEndPoint::Parse("fe80::2", 65535)}) {
+        sockaddr_storage raw;
+        ASSERT_GT(ep.ToSockAddr(raw), 0u);
+        EXPECT_EQ(IPEndPoint::FromSockAddr(reinterpret_cast<sockaddr*>(&raw)), ep);
+    }
+    sockaddr_storage raw;
+    EXPECT_EQ(IPEndPoint::Parse("10.0.0.1", 65536).ToSockAddr(raw), 0u);
+}
+
+TEST(IPUtils, EndpointsAnyAndHostLookUp) {
+    EXPECT_EQ(IPUtils::GetIPEndPointAny(AddressFamily::IPv4, 0), IPUtils::IPEP_Any);
+    EXPECT_EQ(IPUtils::GetIPEndPointAny(AddressFamily::IPv6, 7).ToString(), "[::]:7");
+    EXPECT_TRUE(IPUtils::GetIPEndPointAny(AddressFamily::Unspecified, 7).IsNone());
+
+    const IPAddress v4 = IPAddress::Parse("127.0.0.1"), v6 = IPAddress::Parse("::1");
+    EXPECT_EQ(IPUtils::PickHostEndPoint({v6, v4}, 5), IPEndPoint(v4, 5)) << "IPv4 first";
+    EXPECT_EQ(IPUtils::PickHostEndPoint({v6}, 5), IPEndPoint(v6, 5));
+    EXPECT_TRUE(IPUtils::PickHostEndPoint({}, 5).IsNone());
+
+    EXPECT_EQ(IPUtils::GetHostEndPoint("10.1.2.3", 8), IPEndPoint::Parse("10.1.2.3", 8)) << "a literal, no look-up";
+    // localhost comes from the hosts file, not from a name server.
+    EXPECT_EQ(IPUtils::GetHostEndPoint("localhost", 8), IPEndPoint(v4, 8));
+    EXPECT_EQ(DnsUtils::GetHostByName("127.0.0.1"), (std::vector<std::string>{"127.0.0.1"}));
+}
+
+TEST(IPUtils, BroadcastAddressIsASetting) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vermio-net-kcp-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "settings.json") << R"({"broadcastAddress": "127.0.0.3"})";
+    Engine::Settings::LoadFrom(dir / "settings.json", {});
+    IPUtils::ReloadSettings();
+    EXPECT_EQ(IPUtils::BroadcastAddress().ToString(), "127.0.0.3");
+    EXPECT_TRUE(IPUtils::IsBroadcast(IPAddress::Parse("127.0.0.3")));
+    EXPECT_TRUE(IPUtils::IsBroadcast(IPUtils::IP_Broadcast));
+    EXPECT_FALSE(IPUtils::IsBroadcast(IPAddress::Parse("127.0.0.1")));
+    EXPECT_FALSE(IPUtils::IsBroadcast(IPAddress::Parse("ff02::1")));
+
+    IPUtils::SetBroadcastAddress("no address");  // refused: the setting stays
+    EXPECT_EQ(IPUtils::BroadcastAddress().ToString(), "127.0.0.3");
+
+    std::ofstream(dir / "settings.json") << R"({"broadcastAddress": "nonsense"})";
+    Engine::Settings::Reload();
+    IPUtils::ReloadSettings();
+    EXPECT_EQ(IPUtils::BroadcastAddress(), IPUtils::IP_Broadcast);
+
+    Engine::Settings::LoadFrom({}, {});
+    IPUtils::ReloadSettings();
+    std::filesystem::remove_all(dir);
+}
+
+struct UrlCase {
+    const char* url;
+    const char *head, *host, *port, *path;
+};
+
+class SplitUrl : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(SplitUrl, GivesHeadHostPortAndPath) {
+    std::string head, host, port, path;
+    UrlUtils::SplitUrl(GetParam().url, head, host, port, path);
+    EXPECT_EQ(head, GetParam().head);
+    EXPECT_EQ(host, GetParam().host);
+    EXPECT_EQ(port, GetParam().port);
+    EXPECT_EQ(path, GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Urls, SplitUrl,
+                         ::testing::Values(UrlCase{"http://game.example.org:8080/a/b", "http://", "game.example.org", "8080", "/a/b"},
+                                           UrlCase{"game.example.org", "", "game.example.org", "", ""},
+                                           UrlCase{"https://h/x?y=1", "https://", "h", "", "/x?y=1"},
+                                           UrlCase{"h:99", "", "h", "99", ""},
+                                           UrlCase{"http://[::1]:80/x", "http://", "[::1]", "80", "/x"},
+                                           UrlCase{"http://[::1]/x", "http://", "[::1]", "", "/x"},
+                                           UrlCase{"", "", "", "", ""}));
+
+TEST(DnsUtils, UrlsRebuiltWithAddresses) {
+    EXPECT_EQ(DnsUtils::GetUrlWithIP("http://127.0.0.1:8080/a"), (std::vector<std::string>{"http://127.0.0.1:8080/a"}));
+    EXPECT_EQ(DnsUtils::GetUrlWithIP("http://[::1]/a"), (std::vector<std::string>{"http://[::1]/a"}));
+    EXPECT_EQ(DnsUtils::GetUrlWithIP("http:///nohost"), (std::vector<std::string>{"http:///nohost"}));
+    const auto local = DnsUtils::GetUrlWithIP("http://localhost:81/p");
+    EXPECT_NE(std::find(local.begin(), local.end(), "http://127.0.0.1:81/p"), local.end());
+}
+
+bool WaitReadable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 5000) == 1;
+}
+
+TEST(UdpSocket, PlainDatagramsOnLoopback) {
+    UdpSocket a(AddressFamily::IPv4, false), b(AddressFamily::IPv4, false);
+    const int portB = b.Bind(0);
+    ASSERT_GT(portB, 0);
+    ASSERT_GT(a.Bind(0), 0);
+    std::uint8_t buf[64];
+    IPEndPoint from;
+    EXPECT_EQ(b.ReceiveFrom(buf, sizeof buf, from), 0) << "non-blocking, nothing pending";
+    const std::uint8_t hello[] = {'h', 'e', 'l', 'l', 'o'};
+    // Expecting someone else: the pending datagram is refused.
+    ASSERT_EQ(a.SendTo(hello, 5, IPEndPoint::Parse("127.0.0.1", portB)), 5);
+    ASSERT_TRUE(WaitReadable(b.SystemSocket()));
+    IPEndPoint expected = IPEndPoint::Parse("127.0.0.1", 1);
+    EXPECT_EQ(b.ReceiveFrom(buf, sizeof buf, expected), 0);
+    EXPECT_EQ(expected, IPEndPoint::Parse("127.0.0.1", 1));
+    // From anyone: taken, with the sender.
+    ASSERT_EQ(a.SendTo(hello, 5, IPEndPoint::Parse("127.0.0.1", portB)), 5);
+    ASSERT_TRUE(WaitReadable(b.SystemSocket()));
+    EXPECT_EQ(b.ReceiveFrom(buf, sizeof buf, from), 5);
+    EXPECT_EQ(from, IPEndPoint::Parse("127.0.0.1", a.SelfPort()));
+    b.Close();
+    EXPECT_FALSE(b.IsActive());
+    EXPECT_EQ(b.Bind(0), 0);
+}
+
+TEST(KcpClock, IsTheUtcMillisecondClockModulo2To32) {
+    using namespace std::chrono;
+    const auto before = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const std::uint32_t clock = KCPSocket::GetClockMS();
+    const auto after = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + 1;
+    EXPECT_GE(KCP::TimeDiff(clock, static_cast<std::uint32_t>(before)), 0);
+    EXPECT_LE(KCP::TimeDiff(clock, static_cast<std::uint32_t>(after)), 0);
+    EXPECT_GT(before, std::int64_t{0xFFFFFFFF}) << "the epoch clock has wrapped many times already";
+}
+
+}  // namespace
+}  // namespace Tarn::Network
