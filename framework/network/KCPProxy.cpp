@@ -125,6 +125,7 @@ bool KCPProxy::InputDatagram(const std::vector<std::uint8_t>& datagram) {
     const int size = static_cast<int>(datagram.size());
     if (m_Kcp.Input(datagram.data(), size) >= 0) {
         m_NeedKcpUpdateFlag = true;
+        m_hasKcpInput = true;
         DeliverMessages();
         return true;
     }

@@ -56,6 +56,7 @@ public:
     void HandleKcpSend(const std::uint8_t* buff, int size);  // one datagram to the peer
     void SetLinkConditions(const LinkConditions& conditions);
     KCP& Kcp() { return m_Kcp; }
+    bool HasKcpInput() const { return m_hasKcpInput; }  // a datagram of ours was accepted from the peer
 
     // --- receive thread
     void DoReceiveInThread(const std::uint8_t* buffer, int size);
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<Emulator> m_emulator;  // only while link conditions are set
     std::atomic<std::uint32_t> m_droppedInThread{0};  // datagrams refused by a full queue
     std::uint32_t m_sendFailures = 0;
+    bool m_hasKcpInput = false;
 };
 
 }  // namespace Tarn::Network
