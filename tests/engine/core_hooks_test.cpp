@@ -6,6 +6,7 @@
 
 #include "Engine/GameObject.h"
 #include "Engine/HeadlessScope.h"
+#include "core/Scene.h"
 #include "core_support.h"
 
 using namespace Engine;
@@ -218,11 +219,19 @@ TEST(EngineHooks, OnlyOverriddenPhasesAreVisited) {
     struct Nothing : Component {};
     HeadlessScope scope;
     GameObject* go = GameObject::Create("a");
-    go->AddComponent<UpdateOnly>();
+    auto* updater = go->AddComponent<UpdateOnly>();
     go->AddComponent<Nothing>();
     scope.RunFrames(1);
-    // Inspected through the scene's bookkeeping: the loop walks only what overrides a phase.
-    EXPECT_TRUE(detail::OverridesUpdate<UpdateOnly>());
-    EXPECT_FALSE(detail::OverridesLateUpdate<UpdateOnly>());
-    EXPECT_FALSE(detail::OverridesUpdate<Nothing>());
+    // The scene's lists (private bookkeeping) hold exactly what each phase must visit.
+    const Scene& scene = Scene::Get();
+    EXPECT_EQ(scene.registeredCount(Scene::UpdateList), 1u);
+    EXPECT_EQ(scene.registeredCount(Scene::FixedList), 0u);
+    EXPECT_EQ(scene.registeredCount(Scene::LateList), 0u);
+    updater->SetEnabled(false);
+    EXPECT_EQ(scene.registeredCount(Scene::UpdateList), 0u);
+    updater->SetEnabled(true);
+    EXPECT_EQ(scene.registeredCount(Scene::UpdateList), 1u);
+    GameObject::Destroy(go);
+    scope.RunFrames(1);
+    EXPECT_EQ(scene.registeredCount(Scene::UpdateList), 0u);
 }

@@ -12,10 +12,10 @@ namespace Engine {
 struct AppOptions {
     bool headless = false;              // --headless: no window, no audio device, virtual clock
     int frames = -1;                    // --frames N: quit after N frames; -1 runs until quit
-    std::string dataDir;                // --data-dir DIR; empty: the platform default
-    std::string lang;                   // --lang CODE; empty: the system language
-    std::string script;                 // --script FILE: timed input for automation
-    std::optional<std::uint32_t> seed;  // --seed N
+    std::string dataDir{};              // --data-dir DIR; empty: the platform default
+    std::string lang{};                 // --lang CODE; empty: the system language
+    std::string script{};               // --script FILE: timed input for automation
+    std::optional<std::uint32_t> seed{};// --seed N
     int width = 1280, height = 720;     // --window WxH
     bool fullscreen = false;            // --fullscreen
     double headlessFrameTime = 1.0 / 60;  // virtual seconds per headless frame

@@ -72,7 +72,7 @@ bool Application::Init(const AppOptions& options, std::unique_ptr<Backend> backe
     m_options = options;
     MainThread::BindCurrentThread();
     if (!options.dataDir.empty()) Paths::SetDataDir(options.dataDir);
-    Paths::SetLanguage(options.lang);  // empty: the system language again
+    if (!options.lang.empty()) Paths::SetLanguage(options.lang);
     if (options.seed) Random::InitState(*options.seed);
     if (!backend->Init(options)) {
         Log::Error("Engine::Application::Init() the backend could not start");

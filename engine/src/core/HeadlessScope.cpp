@@ -48,6 +48,7 @@ HeadlessScope::~HeadlessScope() {
     m_app.Shutdown();
     PlayerPrefs::Close();
     Paths::SetDataDir({});
+    if (!m_app.options().lang.empty()) Paths::SetLanguage({});  // the next test sees the system's again
     if (m_ownsDataDir) {
         std::error_code ec;
         fs::remove_all(m_dataDir, ec);
