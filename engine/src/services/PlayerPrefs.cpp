@@ -218,25 +218,29 @@ Store& Ready(Shared& s) {
     return s.store;
 }
 
-template <typename Read>
-auto Get(std::string_view key, int type, Read read, decltype(read(nullptr)) fallback) {
+// Runs use(store) under the lock with the store ready; `closed` when no store could open.
+template <typename Use, typename Result>
+Result WithStore(Result closed, Use use) {
     Shared& s = TheShared();
     std::lock_guard lock(s.mutex);
     Store& store = Ready(s);
-    if (!store.IsOpen()) return fallback;
-    sqlite3_stmt* row = store.Find(key);
-    if (!row) return fallback;
-    auto result = sqlite3_column_int(row, 0) == type ? read(row) : fallback;
-    sqlite3_reset(row);
-    return result;
+    return store.IsOpen() ? use(store) : closed;
+}
+
+template <typename Read>
+auto Get(std::string_view key, int type, Read read, decltype(read(nullptr)) fallback) {
+    return WithStore(fallback, [&](Store& store) {
+        sqlite3_stmt* row = store.Find(key);
+        if (!row) return fallback;
+        auto result = sqlite3_column_int(row, 0) == type ? read(row) : fallback;
+        sqlite3_reset(row);
+        return result;
+    });
 }
 
 template <typename BindValue>
 bool Set(std::string_view key, int type, BindValue bindValue) {
-    Shared& s = TheShared();
-    std::lock_guard lock(s.mutex);
-    Store& store = Ready(s);
-    return store.IsOpen() && store.Put(key, type, bindValue);
+    return WithStore(false, [&](Store& store) { return store.Put(key, type, bindValue); });
 }
 
 }  // namespace
@@ -276,28 +280,19 @@ bool SetString(std::string_view key, std::string_view value) {
 }
 
 bool HasKey(std::string_view key) {
-    Shared& s = TheShared();
-    std::lock_guard lock(s.mutex);
-    Store& store = Ready(s);
-    if (!store.IsOpen()) return false;
-    sqlite3_stmt* row = store.Find(key);
-    if (!row) return false;
-    sqlite3_reset(row);
-    return true;
+    return WithStore(false, [&](Store& store) {
+        sqlite3_stmt* row = store.Find(key);
+        if (row) sqlite3_reset(row);
+        return row != nullptr;
+    });
 }
 
 bool DeleteKey(std::string_view key) {
-    Shared& s = TheShared();
-    std::lock_guard lock(s.mutex);
-    Store& store = Ready(s);
-    return store.IsOpen() && store.Delete(key);
+    return WithStore(false, [&](Store& store) { return store.Delete(key); });
 }
 
 bool DeleteAll() {
-    Shared& s = TheShared();
-    std::lock_guard lock(s.mutex);
-    Store& store = Ready(s);
-    return store.IsOpen() && store.DeleteEverything();
+    return WithStore(false, [](Store& store) { return store.DeleteEverything(); });
 }
 
 void Save() {
