@@ -36,6 +36,8 @@ case "$mode" in
     install_missing
     cmake --preset ci
     cmake --build --preset ci -j "$jobs"
+    # Tests never open a window or an audio device, with or without a display.
+    export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
     ctest --preset ci -j "$jobs"
     ;;
   *)

@@ -85,8 +85,9 @@ function(vermio_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE vermio_options ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   include(GoogleTest)
-  # No test opens a window or an audio device, with or without a display.
-  set(props ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  # setup.sh and .ci/run export SDL_VIDEODRIVER=offscreen and SDL_AUDIODRIVER=dummy, so no
+  # test opens a window or an audio device.
+  set(props)
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
   endif()
