@@ -89,11 +89,11 @@ function(vermio_test name)
   # test opens a window or an audio device.
   set(props)
   if(A_LABELS)
-    list(APPEND props LABELS "${A_LABELS}")
+    set(props PROPERTIES LABELS "${A_LABELS}")
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ${props}
+    ${props}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
