@@ -1,0 +1,42 @@
+// The SDL_Renderer behind the Device interface: batches triangles per texture into
+// SDL_RenderGeometry calls and uploads textures on first use.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Platform/Bitmap.h"
+#include "render/Painter.h"
+
+namespace Engine::detail {
+
+class SdlDevice final : public Device {
+public:
+    explicit SdlDevice(SDL_Renderer* renderer);
+    ~SdlDevice() override;
+
+    int width() const override { return m_width; }
+    int height() const override { return m_height; }
+    void Clear(const IntRect& area, Color color) override;
+    void SetClip(const IntRect* clip) override;
+    void DrawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount) override;
+    void Flush() override;
+
+    void BeginFrame();               // reads the output size, resets the clip
+    bool ReadPixels(Bitmap& out);    // what is drawn so far
+    std::uint64_t drawCalls() const { return m_drawCalls; }
+
+private:
+    SDL_Texture* Resolve(Texture* texture);
+    SDL_Renderer* m_renderer;
+    std::uint32_t m_generation;
+    int m_width = 0, m_height = 0;
+    SDL_Texture* m_batchTexture = nullptr;
+    std::vector<SDL_Vertex> m_vertices;
+    std::vector<int> m_indices;
+    std::uint64_t m_drawCalls = 0;
+};
+
+}  // namespace Engine::detail
