@@ -250,6 +250,7 @@ void FSPServer::DoMainLoop() {
     m_FrameClock.SetInterval(m_FrameTickInterval.load());
     const std::int64_t now = NowTicks();
     if (m_FrameClock.Poll(now)) {
+        if (m_FrameObserver) m_FrameObserver(now);
         if (!m_UseExternFrameTick.load()) EnterFrame();
         return;
     }

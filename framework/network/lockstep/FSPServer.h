@@ -54,6 +54,9 @@ public:
     void SetBindAddress(const IPAddress& address) { m_BindAddress = address; }
     void SetRoomPort(int port) { m_RoomPort = port; }  // 0: chosen by the system
     void SetClock(Clock clock);                         // tests: a virtual clock
+    // Called on the server thread at the start of every frame with the clock's ticks
+    // (pacing measurements); set before Start.
+    void SetFrameObserver(std::function<void(std::int64_t ticks)> observer) { m_FrameObserver = std::move(observer); }
 
     // --- lifecycle (main thread)
     bool Start(int port);  // port is only logged: the lockstep socket's port is chosen by the system
@@ -112,6 +115,7 @@ private:
     FSPFrameClock m_FrameClock;  // server thread only (and Start, before the thread)
     std::int64_t m_RealTicksAtStart = 0;
     Clock m_Clock;
+    std::function<void(std::int64_t)> m_FrameObserver;
     std::atomic<std::uint64_t> m_FrameCount{0};
 
     IPAddress m_BindAddress;
