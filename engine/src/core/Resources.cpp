@@ -55,7 +55,9 @@ struct State {
 };
 
 State& S() {
-    static State s;
+    // Never destroyed: cached pictures must not be released by exit-time destructors, after
+    // the backend that made them is gone.
+    static State& s = *new State;
     return s;
 }
 

@@ -73,7 +73,8 @@ double RealNow() {  // double precision: runs last for hours
 }  // namespace
 
 RoutineScheduler& RoutineScheduler::Get() {
-    static RoutineScheduler scheduler;
+    // Never destroyed: objects left at exit stay reachable, and no exit-time destructor runs hooks.
+    static RoutineScheduler& scheduler = *new RoutineScheduler;
     return scheduler;
 }
 

@@ -31,7 +31,8 @@ void InvokeHook(Component* c, void (Component::*hook)(), const char* hookName) {
 }
 
 Scene& Scene::Get() {
-    static Scene scene;
+    // Never destroyed: objects left at exit stay reachable, and no exit-time destructor runs hooks.
+    static Scene& scene = *new Scene;
     return scene;
 }
 
