@@ -85,8 +85,8 @@ TEST(EngineApplication, RunStopsAfterTheRequestedFramesOrOnQuit) {
     int frames = 0;
     {
         Application app;
-        // The backend is passed in so that this test does not link the window backend.
-        ASSERT_TRUE(app.Init(AppOptions{.headless = true, .frames = 7}, std::make_unique<HeadlessBackend>()));
+        ASSERT_TRUE(app.Init(AppOptions{.headless = true, .frames = 7}));  // the options pick the backend
+        EXPECT_TRUE(app.backend()->headless());
         Application::AddFrameHook(FrameStage::FrameEnd, [&] { ++frames; });
         EXPECT_EQ(app.Run(), 0);
         EXPECT_EQ(frames, 7);
