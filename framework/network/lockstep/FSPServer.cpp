@@ -228,8 +228,11 @@ void FSPServer::EnterFrame() {
     m_GameSocket->Update();
     if (m_Room) m_Room->RPCTick();
     if (m_Game) m_Game->EnterFrame();
-    // Flush now: the frame just sent leaves in this slot instead of with the next update.
-    m_GameSocket->Update();
+    // The frame just sent leaves now instead of with the next frame's update, a frame later.
+    {
+        std::lock_guard lock(m_SessionLock);
+        for (const auto& session : m_ListSession) session->Flush();
+    }
     m_RetiredGames.clear();
 }
 

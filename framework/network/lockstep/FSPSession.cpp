@@ -39,8 +39,16 @@ bool FSPSession::Send(const FSPFrame& frame) {
     return m_Socket->SendTo(m_SendBuffer.data(), size, m_EndPoint);
 }
 
+void FSPSession::Flush() {
+    if (m_Socket == nullptr || m_EndPoint.IsNone()) return;
+    if (const auto proxy = m_Socket->GetKcp(m_EndPoint, false)) proxy->Kcp().Flush();
+}
+
 void FSPSession::Close() {
-    if (m_Socket != nullptr && !m_EndPoint.IsNone()) m_Socket->CloseKcp(m_EndPoint);
+    if (m_Socket != nullptr && !m_EndPoint.IsNone()) {
+        Flush();  // a leaving player still gets the frame with its own GAME_EXIT
+        m_Socket->CloseKcp(m_EndPoint);
+    }
     m_Socket = nullptr;
 }
 

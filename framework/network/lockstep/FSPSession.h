@@ -43,7 +43,8 @@ public:
 
     // The frame alone in an FSPDataS2C to the endpoint; false without socket or endpoint.
     virtual bool Send(const FSPFrame& frame);
-    virtual void Close();  // forgets the endpoint's KCP conversation and the socket
+    virtual void Flush();  // hands what KCP holds for the endpoint to the socket now
+    virtual void Close();  // flushes, then forgets the endpoint's KCP conversation and the socket
 
 protected:
     std::string LOG_TAG;
