@@ -5,6 +5,9 @@ add_library(vermio_options INTERFACE)
 target_compile_options(vermio_options INTERFACE
   -Wall -Wextra -Wpedantic
   $<$<BOOL:${VERMIO_WERROR}>:-Werror>
+  # GCC 12 reports these two falsely inside the standard library (std::regex, std::string
+  # concatenation) once optimisation and sanitizers are on; they stay visible as warnings.
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized -Wno-error=restrict>
   # The arena must compute bit-identical results on every build: no fused multiply-add.
   -ffp-contract=off)
 target_compile_definitions(vermio_options INTERFACE
