@@ -164,7 +164,7 @@ std::vector<std::int16_t> GameMusic() {
 // ending on a held F chord.
 std::vector<std::int16_t> HomeMusic() {
     constexpr float beat = 60.0f / 92.0f, bar = 4 * beat;
-    SoundSynth s(9 * bar + 2.5f);
+    SoundSynth s(8 * bar + 3.2f);
     static constexpr int kChords[4][4] = {{65, 69, 72, 77}, {62, 65, 69, 74}, {62, 65, 70, 74}, {64, 67, 72, 76}};
     static constexpr int kRoots[4] = {41, 38, 46, 48};
     const Voice box{.osc = Osc::Sine, .env = {.attack = 0.003f, .decay = 0.25f, .sustain = 0.15f, .release = 0.3f}};
@@ -202,7 +202,7 @@ std::vector<std::int16_t> HomeMusic() {
     Bell(s, end, 2.0f, 77, 0.32f, 1.2f);
     s.Note(end, 2.0f, SoundSynth::MidiToHz(41), bass, 0.3f);
     s.Echo(beat * 0.75f, 0.25f, 3);
-    s.FadeOut(1.2f);
+    s.FadeOut(1.5f);
     return s.ToPcm(0.5f);
 }
 

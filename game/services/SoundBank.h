@@ -4,7 +4,7 @@
 //   "audio/shutdown"         a kill, and the player's death at the border
 //   "audio/gameover"         the settlement window
 //   "audio/bgm"              in-game music, a seamless 16-second loop at 120 bpm
-//   "audio/home"             home music, a 25-second piece that ends
+//   "audio/home"             home music, a 24-second piece that ends
 //   "audio/kill/<0..10>"     kill-window announcements by kills in this life (1 .. 11 and more)
 //   "audio/killSerial/<0..3>" multi-kill announcements by streak (1 .. 4)
 #pragma once

@@ -30,9 +30,9 @@ float Oscillate(Osc osc, float phase, float dt, float pulseWidth) {
         case Osc::Saw: return 2.0f * phase - 1.0f - PolyBlep(phase, dt);
         case Osc::Square:
             return (phase < 0.5f ? 1.0f : -1.0f) + PolyBlep(phase, dt) - PolyBlep(Wrap01(phase + 0.5f), dt);
-        case Osc::Pulse:
+        case Osc::Pulse:  // less its mean (2w - 1), so narrow pulses add no offset
             return (phase < pulseWidth ? 1.0f : -1.0f) + PolyBlep(phase, dt) -
-                   PolyBlep(Wrap01(phase + 1.0f - pulseWidth), dt);
+                   PolyBlep(Wrap01(phase + 1.0f - pulseWidth), dt) - (2.0f * pulseWidth - 1.0f);
     }
     return 0.0f;
 }
