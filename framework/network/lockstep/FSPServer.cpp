@@ -188,17 +188,46 @@ void FSPServer::DelSession(std::uint32_t sid) {
     std::lock_guard lock(m_SessionLock);
     for (auto it = m_ListSession.begin(); it != m_ListSession.end(); ++it) {
         if ((*it)->Id() != sid) continue;
-        (*it)->Close();
+        DetachSessionLocked(**it);
         m_ListSession.erase(it);
         return;
     }
 }
 
+void FSPServer::DetachSessionLocked(FSPSession& session) {
+    const IPEndPoint endPoint = session.Detach();
+    if (!endPoint.IsNone()) m_Lingering.push_back({endPoint, NowTicks() + LINGER_TICKS});
+}
+
+void FSPServer::CloseLingering(bool all) {
+    const std::int64_t now = NowTicks();
+    std::lock_guard lock(m_SessionLock);
+    if (!m_GameSocket) {
+        m_Lingering.clear();
+        return;
+    }
+    for (auto it = m_Lingering.begin(); it != m_Lingering.end();) {
+        bool reused = false;
+        for (const auto& session : m_ListSession) reused = reused || session->EndPoint() == it->endPoint;
+        const auto proxy = m_GameSocket->GetKcp(it->endPoint, false);
+        const bool delivered = !proxy || proxy->Kcp().WaitSnd() == 0;
+        if (!reused && !all && !delivered && now < it->deadline) {
+            ++it;
+            continue;
+        }
+        if (!reused) m_GameSocket->CloseKcp(it->endPoint);
+        it = m_Lingering.erase(it);
+    }
+}
+
 void FSPServer::DelAllSession() {
     Debuger::Log(LOG_TAG_MAIN, "DelAllSession()");
-    std::lock_guard lock(m_SessionLock);
-    for (const auto& session : m_ListSession) session->Close();
-    m_ListSession.clear();
+    {
+        std::lock_guard lock(m_SessionLock);
+        for (const auto& session : m_ListSession) DetachSessionLocked(*session);
+        m_ListSession.clear();
+    }
+    if (!m_IsRunning.load()) CloseLingering(true);
 }
 
 std::size_t FSPServer::SessionCount() {
@@ -234,6 +263,7 @@ void FSPServer::EnterFrame() {
         for (const auto& session : m_ListSession) session->Flush();
     }
     m_RetiredGames.clear();
+    CloseLingering(false);
 }
 
 void FSPServer::Thread_Main() {

@@ -125,8 +125,20 @@ private:
     std::unique_ptr<FSPGame> m_Game;
     std::vector<std::unique_ptr<FSPGame>> m_RetiredGames;  // disposed during a frame, freed after it
 
-    std::mutex m_SessionLock;
+    // Conversations of deleted sessions stay until KCP has delivered what they hold (the frame
+    // with GAME_END, a leaver's GAME_EXIT) or LINGER_TICKS have passed: a lost datagram is
+    // still resent after its game is gone.
+    struct Lingering {
+        IPEndPoint endPoint;
+        std::int64_t deadline;
+    };
+    static constexpr std::int64_t LINGER_TICKS = 5 * 10'000'000;
+    void DetachSessionLocked(FSPSession& session);
+    void CloseLingering(bool all);
+
+    std::mutex m_SessionLock;  // guards m_ListSession and m_Lingering
     std::vector<std::shared_ptr<FSPSession>> m_ListSession;
+    std::vector<Lingering> m_Lingering;
     FSPDataC2S m_RecvData;  // reused for every received message
 };
 

@@ -44,6 +44,16 @@ void FSPSession::Flush() {
     if (const auto proxy = m_Socket->GetKcp(m_EndPoint, false)) proxy->Kcp().Flush();
 }
 
+IPEndPoint FSPSession::Detach() {
+    IPEndPoint endPoint;
+    if (m_Socket != nullptr && !m_EndPoint.IsNone()) {
+        Flush();
+        endPoint = m_EndPoint;
+    }
+    m_Socket = nullptr;
+    return endPoint;
+}
+
 void FSPSession::Close() {
     if (m_Socket != nullptr && !m_EndPoint.IsNone()) {
         Flush();  // a leaving player still gets the frame with its own GAME_EXIT

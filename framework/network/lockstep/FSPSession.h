@@ -45,6 +45,9 @@ public:
     virtual bool Send(const FSPFrame& frame);
     virtual void Flush();  // hands what KCP holds for the endpoint to the socket now
     virtual void Close();  // flushes, then forgets the endpoint's KCP conversation and the socket
+    // Flushes and forgets the socket but leaves the conversation to the caller, who closes it
+    // once KCP has delivered what it holds (the last frames of a game). The endpoint, or none.
+    virtual IPEndPoint Detach();
 
 protected:
     std::string LOG_TAG;
