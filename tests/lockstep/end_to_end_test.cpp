@@ -188,8 +188,10 @@ bool PumpAll(std::vector<std::unique_ptr<Player>>& players, const std::function<
 
 void PlayOneGame(const LinkConditions& link) {
     Tarn::Debuger::EnableLog = false;  // warnings and errors still show
-    ServerProcess server({"--bind", "127.0.0.1", "--frame-ms", "20", "--timeout-ms", "0",
-                          std::getenv("VERMIO_E2E_SERVER_LOG") ? "--frame-ms" : "--quiet", "20"});
+    // VERMIO_E2E_SERVER_LOG=file keeps the server's full log there (diagnosing a failure).
+    std::vector<std::string> args = {"--bind", "127.0.0.1", "--frame-ms", "20", "--timeout-ms", "0"};
+    if (!std::getenv("VERMIO_E2E_SERVER_LOG")) args.push_back("--quiet");
+    ServerProcess server(args);
     ASSERT_TRUE(server.Started());
     const auto line = server.ReadLine(std::chrono::milliseconds(10000));
     ASSERT_TRUE(line.has_value()) << "no ROOM line from vermio-server";
