@@ -1,0 +1,43 @@
+#include "arena/entity/Recycler.h"
+
+namespace Vermio::Game::Entity::Factory {
+
+Recycler::Pool& Recycler::m_poolIdleObject() {
+    static Pool pool;
+    return pool;
+}
+
+Recycler::Recycler() { m_poolIdleObject().clear(); }
+
+void Recycler::Push(IRecyclableObject* obj) {
+    if (obj == nullptr) return;
+    Pool& pool = m_poolIdleObject();
+    const std::string_view type = obj->GetRecycleType();
+    auto found = pool.find(type);
+    if (found == pool.end()) found = pool.emplace(std::string(type), std::vector<IRecyclableObject*>{}).first;
+    found->second.push_back(obj);
+}
+
+IRecyclableObject* Recycler::Pop(std::string_view type) {
+    Pool& pool = m_poolIdleObject();
+    const auto found = pool.find(type);
+    if (found == pool.end() || found->second.empty()) return nullptr;
+    IRecyclableObject* obj = found->second.back();
+    found->second.pop_back();
+    return obj;
+}
+
+void Recycler::Release() {
+    for (auto& [type, stack] : m_poolIdleObject()) {
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) (*it)->Dispose();
+        stack.clear();
+    }
+}
+
+std::size_t Recycler::IdleCount(std::string_view type) const {
+    const Pool& pool = m_poolIdleObject();
+    const auto found = pool.find(type);
+    return found == pool.end() ? 0 : found->second.size();
+}
+
+}  // namespace Vermio::Game::Entity::Factory

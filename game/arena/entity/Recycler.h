@@ -1,0 +1,29 @@
+// Recycler: idle objects kept in stacks keyed by a type string. There is one idle pool for the
+// whole process, shared by the entity factory (keys: entity class names) and the view factory
+// (keys: resource paths); constructing any Recycler replaces it with a new, empty pool.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arena/entity/EntityObject.h"
+
+namespace Vermio::Game::Entity::Factory {
+
+class Recycler {
+public:
+    Recycler();
+
+    void Push(IRecyclableObject* obj);                // onto the stack of its recycle type
+    IRecyclableObject* Pop(std::string_view type);    // top of the type's stack, or none
+    void Release();                                   // disposes every idle object; keys stay
+    std::size_t IdleCount(std::string_view type) const;
+
+private:
+    using Pool = std::map<std::string, std::vector<IRecyclableObject*>, std::less<>>;
+    static Pool& m_poolIdleObject();
+};
+
+}  // namespace Vermio::Game::Entity::Factory

@@ -1,0 +1,139 @@
+// Snake body nodes. A snake is a chain of nodes: a head, a run of body nodes and a tail, one
+// arena unit apart. Only every keyStep-th node (and head and tail) is a key node: drawn,
+// touchable, registered in the game manager's node registry and in the region grid. The other
+// nodes are bare points of the trail.
+//
+// A node's position, heading and last step live in its snake's trail (a ring buffer, see
+// player/Trail.h); the node object carries its identity: index, key-node state, global id,
+// region binding, links and view. Nodes are pooled entities: a node taken from the pool keeps
+// its region index and global id from its previous life until they are set again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "arena/data/ArenaMath.h"
+#include "arena/data/SnakeData.h"
+#include "arena/entity/EntityObject.h"
+
+namespace Vermio::Game::Player {
+class SnakePlayer;
+class Trail;
+}  // namespace Vermio::Game::Player
+
+namespace Vermio::Game::Map {
+class MapScript;
+}
+
+namespace Vermio::Game::Entity::Snake {
+
+enum class NodeKind : std::uint8_t { Body, Head, Tail };
+
+class SnakeNode : public Factory::EntityObject {
+public:
+    static constexpr std::string_view RECYCLE_TYPE = "Vermio.Game.Entity.Snake.SnakeNode";
+    std::string_view GetRecycleType() const override { return RECYCLE_TYPE; }
+
+    // Sets up a node taken from the factory: owner data, index, key-node state; a key node
+    // gets a global id, a registry entry and its view (parent: the owner's container).
+    void Create(int index, Data::PlayerData* playerData, Player::SnakePlayer* owner);
+    // Re-decides the key-node state after the snake's keyStep changed.
+    void setNewKeyNode(Player::SnakePlayer* container);
+    void Release() override;
+
+    // Position, heading and last step, read from the owner's trail (or, once the node has
+    // left its chain, the values it had then).
+    Vec2 Position() const override;
+    float Heading() const;
+    Vec2 Direction() const;
+
+    // Chain links (positions are the trail's; see SnakePlayer).
+    SnakeNode* Next() const { return m_next; }
+    SnakeNode* getNext() const { return m_next; }
+    SnakeNode* Prev() const { return m_prev; }
+    void SetNext(SnakeNode* node) { m_next = node; }
+    void SetPrev(SnakeNode* node) { m_prev = node; }
+    void SetNextNULL() { m_next = nullptr; }
+
+    virtual NodeKind Kind() const { return NodeKind::Body; }
+    bool IsHead() const { return Kind() == NodeKind::Head; }
+    bool IsTail() const { return Kind() == NodeKind::Tail; }
+    // Head radius for a head, tail radius for a tail, body radius for any other node.
+    float GetHitDistance() const;
+
+    void Blast();          // invokes OnBlast when set
+    void AddOneKillNum();  // credits a kill to the node's owner
+
+    // The owner's data.
+    Data::SnakeData* Data() const { return m_data; }
+    Data::PlayerData* PlayerData() const { return m_playerData; }
+    Player::SnakePlayer* Owner() const { return m_owner; }
+    int Index() const { return m_index; }
+    std::uint64_t GlobalId() const { return m_globalId; }
+    bool IsKeyNode() const { return isKeyNode; }
+    Int2 regionIndexPosition() const { return m_indexPosition; }
+    void setRegionIndexPosition(Int2 index) { m_indexPosition = index; }
+    bool isSpeedUp() const { return m_data->m_isSpeedUp; }
+    const std::string& getName() const { return m_playerData->name; }
+    bool isAI() const { return m_playerData->ai != 0; }
+    bool Invincible() const { return m_data->invincible; }
+    void SetInvincible(bool value) { m_data->invincible = value; }
+    int getExp() const { return m_data->m_experience; }
+    std::uint32_t getSnakeId() const { return m_playerData->id; }
+    int getSnakeSkinId() const { return m_data->id; }
+    int getKillNum() const { return m_playerData->killNum; }
+    int getKillNumThisLift() const { return m_playerData->killNumThisLife; }
+    int TeamId() const { return m_playerData->teamId; }
+
+    // Region upkeep (done once per rendered frame, or per step in multiplayer arenas): binds
+    // the node to the region of its current position when that differs from its stored one.
+    void UpdateRegion();
+
+    // Leaves the chain: from now on the node reports these values (its last ones).
+    void Detach(Vec2 pos, float heading, Vec2 direction);
+
+    std::function<void()> OnBlast;
+
+protected:
+    void CreateView();
+    // Resource paths of this node's view ("snake/head/head3" ...), written into `buffer`.
+    std::string_view ResourcePath(char* buffer, std::size_t size) const;
+    std::string_view FallbackPath() const;
+
+private:
+    int ChainIndex() const;
+
+    Data::SnakeData* m_data = nullptr;
+    Data::PlayerData* m_playerData = nullptr;
+    Player::SnakePlayer* m_owner = nullptr;
+    const Player::Trail* m_trail = nullptr;
+    SnakeNode* m_next = nullptr;
+    SnakeNode* m_prev = nullptr;
+    int m_index = 0;
+    std::uint64_t m_globalId = 0;
+    bool isKeyNode = false;
+    Int2 m_indexPosition;
+    Map::MapScript* m_mapScript = nullptr;
+    // Values while not in a chain (pooled, or released): a pooled head starts its next life
+    // with the heading and last step it had.
+    Vec2 m_detachedPos;
+    float m_detachedHeading = 0.0f;
+    Vec2 m_detachedDirection;
+};
+
+class SnakeHead : public SnakeNode {
+public:
+    static constexpr std::string_view RECYCLE_TYPE = "Vermio.Game.Entity.Snake.SnakeHead";
+    std::string_view GetRecycleType() const override { return RECYCLE_TYPE; }
+    NodeKind Kind() const override { return NodeKind::Head; }
+};
+
+class SnakeTail : public SnakeNode {
+public:
+    static constexpr std::string_view RECYCLE_TYPE = "Vermio.Game.Entity.Snake.SnakeTail";
+    std::string_view GetRecycleType() const override { return RECYCLE_TYPE; }
+    NodeKind Kind() const override { return NodeKind::Tail; }
+};
+
+}  // namespace Vermio::Game::Entity::Snake

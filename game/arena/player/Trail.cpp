@@ -1,0 +1,99 @@
+#include "arena/player/Trail.h"
+
+namespace Vermio::Game::Player {
+
+void Trail::Reserve(std::size_t nodes) {
+    if (nodes + 1 > m_pos.size()) Grow(nodes + 1);
+}
+
+void Trail::Grow(std::size_t minimum) {
+    std::size_t capacity = m_pos.empty() ? 64 : m_pos.size();
+    while (capacity < minimum) capacity *= 2;
+    std::vector<Vec2> pos(capacity);
+    std::vector<float> heading(capacity, 0.0f);
+    // Chain positions 0..count (the point past the tail included) keep their order.
+    for (int k = 0; k <= m_count && !m_pos.empty(); ++k) {
+        pos[static_cast<std::size_t>(k)] = m_pos[Index(k)];
+        heading[static_cast<std::size_t>(k)] = m_heading[Index(k)];
+    }
+    m_pos.swap(pos);
+    m_heading.swap(heading);
+    m_mask = static_cast<std::uint32_t>(capacity - 1);
+    m_first = 0;
+}
+
+void Trail::Reset(Vec2 pos, float headHeading, Vec2 headDirection) {
+    if (m_pos.size() < 4) Grow(4);
+    m_first = 0;
+    m_count = 2;
+    m_pos[Index(0)] = pos;
+    m_heading[Index(0)] = headHeading;
+    m_pos[Index(1)] = pos;
+    m_heading[Index(1)] = 0.0f;
+    m_pos[Index(2)] = pos;
+    m_heading[Index(2)] = 0.0f;
+    m_frozenIndex = 0;
+    m_frozenDirection = headDirection;
+    m_appendedFrom = INT_MAX;
+    m_tailDirectionSet = true;
+    m_tailDirection = Vec2{};
+}
+
+Vec2 Trail::Direction(int k) const {
+    if (k == m_count - 1) {
+        if (m_tailDirectionSet) return m_tailDirection;
+    } else if (k == m_frozenIndex) {
+        return m_frozenDirection;
+    } else if (k >= m_appendedFrom) {
+        return Position(k);
+    }
+    return Position(k) - Position(k + 1);
+}
+
+void Trail::Shift(Vec2 pos, float z) {
+    m_first = (m_first - 1u) & m_mask;
+    m_pos[Index(0)] = pos;
+    m_heading[Index(0)] = z;
+    m_frozenIndex = -1;
+    m_appendedFrom = INT_MAX;
+    m_tailDirectionSet = false;
+}
+
+void Trail::InsertBeforeTail() {
+    if (static_cast<std::size_t>(m_count) + 2 > m_pos.size()) Grow(static_cast<std::size_t>(m_count) + 2);
+    const int before = m_count - 2;  // the node before the tail (the head when there is no body)
+    const int tail = m_count - 1;
+    const Vec2 oldTail = Position(tail);
+    if (before != m_frozenIndex && before < m_appendedFrom) {
+        m_frozenDirection = Direction(before);
+        m_frozenIndex = before;
+    }
+    const Vec2 place = Position(before);
+    m_pos[Index(tail)] = place;  // the new node
+    m_heading[Index(tail)] = 0.0f;
+    m_pos[Index(tail + 1)] = place;  // the tail
+    m_heading[Index(tail + 1)] = 0.0f;
+    if (tail < m_appendedFrom) m_appendedFrom = tail;
+    m_tailDirection = place - oldTail;
+    m_tailDirectionSet = true;
+    ++m_count;
+}
+
+void Trail::RemoveBeforeTail() {
+    if (m_count < 3) return;
+    const int removed = m_count - 2;
+    const int before = removed - 1;
+    const Vec2 oldTail = Position(m_count - 1);
+    if (before != m_frozenIndex && before < m_appendedFrom) {
+        m_frozenDirection = Direction(before);
+        m_frozenIndex = before;
+    }
+    const Vec2 place = Position(before);
+    m_pos[Index(removed)] = place;  // the tail now sits here
+    m_heading[Index(removed)] = 0.0f;
+    m_tailDirection = place - oldTail;
+    m_tailDirectionSet = true;
+    --m_count;
+}
+
+}  // namespace Vermio::Game::Player
