@@ -73,6 +73,21 @@ bool CommandLine::GetInt(std::string_view flag, long min, long max, long fallbac
     return false;
 }
 
+bool CommandLine::HostAndPort(std::string& host, int& port) {
+    long value = 0;
+    if (m_positional.size() != 2) {
+        Fail("needs HOST and PORT");
+        return false;
+    }
+    if (!ParseInt(m_positional[1], 1, 65535, value)) {
+        Fail("PORT must be a number from 1 to 65535, not \"" + m_positional[1] + "\"");
+        return false;
+    }
+    host = m_positional[0];
+    port = static_cast<int>(value);
+    return true;
+}
+
 bool ParseInt(std::string_view text, long min, long max, long& out) {
     if (text.empty() || text.size() > 18) return false;
     const std::string s(text);

@@ -31,6 +31,8 @@ public:
     // A whole number in [min, max]: fallback when absent; false (and Error()) when malformed.
     bool GetInt(std::string_view flag, long min, long max, long fallback, long& out);
     const std::vector<std::string>& Positional() const { return m_positional; }
+    // Exactly the two positional arguments HOST PORT (port 1..65535); false and a fault otherwise.
+    bool HostAndPort(std::string& host, int& port);
     void Fail(std::string message);  // records a fault found by the command itself
 
 private:

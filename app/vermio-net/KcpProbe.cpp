@@ -57,22 +57,19 @@ int RunKcpProbe(int argc, char** argv) {
         return EXIT_OK;
     }
     const long maxSize = KCP(1, nullptr).MaxMessageSize();
-    long size = 0, count = 0, window = 0, loss = 0, seed = 0, timeout = 0, port = 0;
+    long size = 0, count = 0, window = 0, loss = 0, seed = 0, timeout = 0;
     args.GetInt("--size", 1, maxSize, 100, size);
     args.GetInt("--count", 1, 10000000, 1000, count);
     args.GetInt("--window", 1, 100000, 32, window);
     args.GetInt("--loss", 0, 90, 0, loss);
     args.GetInt("--seed", 0, 0x7FFFFFFF, 1, seed);
     args.GetInt("--timeout", 1, 3600, 10, timeout);
-    if (args.Positional().size() != 2) {
-        args.Fail("needs HOST and PORT");
-    } else if (!ParseInt(args.Positional()[1], 1, 65535, port)) {
-        args.Fail("PORT must be a number from 1 to 65535, not \"" + args.Positional()[1] + "\"");
-    }
+    std::string host;
+    int port = 0;
+    args.HostAndPort(host, port);
     if (!args.Ok()) return UsageError(kName, args.Error());
 
-    const std::string& host = args.Positional()[0];
-    const IPEndPoint server = IPUtils::GetHostEndPoint(host, static_cast<int>(port));
+    const IPEndPoint server = IPUtils::GetHostEndPoint(host, port);
     if (server.IsNone()) {
         std::fprintf(stderr, "kcp-probe: cannot resolve %s\n", host.c_str());
         return EXIT_FAILED;
