@@ -19,7 +19,8 @@ if(VERMIO_SANITIZE)
   add_link_options(-fsanitize=${VERMIO_SANITIZE})
 endif()
 if(VERMIO_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # -fno-sanitize=function: clang 14 cannot emit its checks for coroutine frames.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
