@@ -36,18 +36,15 @@ int RunRpcPing(int argc, char** argv) {
         PrintHelp();
         return EXIT_OK;
     }
-    long pingArg = 0, timeout = 0, port = 0;
+    long pingArg = 0, timeout = 0;
+    std::string host;
+    int port = 0;
     args.GetInt("--arg", INT32_MIN, INT32_MAX, 1, pingArg);
     args.GetInt("--timeout", 1, 3600, 5, timeout);
-    if (args.Positional().size() != 2) {
-        args.Fail("needs HOST and PORT");
-    } else if (!ParseInt(args.Positional()[1], 1, 65535, port)) {
-        args.Fail("PORT must be a number from 1 to 65535, not \"" + args.Positional()[1] + "\"");
-    }
+    args.HostAndPort(host, port);
     if (!args.Ok()) return UsageError(kName, args.Error());
 
-    const std::string& host = args.Positional()[0];
-    const IPEndPoint room = IPUtils::GetHostEndPoint(host, static_cast<int>(port));
+    const IPEndPoint room = IPUtils::GetHostEndPoint(host, port);
     if (room.IsNone()) {
         std::fprintf(stderr, "rpc-ping: cannot resolve %s\n", host.c_str());
         return EXIT_FAILED;
