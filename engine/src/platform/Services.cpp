@@ -93,12 +93,20 @@ IAnalytics& Analytics() {
 void SetAnalytics(std::unique_ptr<IAnalytics> a) { Services().analytics.Set(std::move(a)); }
 
 IAdsService& Ads() {
-    return Services().ads.Get([]() -> std::unique_ptr<IAdsService> { return std::make_unique<SponsorAds>(); });
+    return Services().ads.Get([]() -> std::unique_ptr<IAdsService> {
+        auto ads = std::make_unique<SponsorAds>();
+        ads->SetPresenter(CreateSponsorScreen(*ads));
+        return ads;
+    });
 }
 void SetAds(std::unique_ptr<IAdsService> a) { Services().ads.Set(std::move(a)); }
 
 IImagePicker& ImagePicker() {
-    return Services().picker.GetInDataDir([]() -> std::unique_ptr<IImagePicker> { return std::make_unique<FolderImagePicker>(); });
+    return Services().picker.GetInDataDir([]() -> std::unique_ptr<IImagePicker> {
+        auto picker = std::make_unique<FolderImagePicker>();
+        picker->SetPresenter(CreatePictureList(*picker));
+        return picker;
+    });
 }
 void SetImagePicker(std::unique_ptr<IImagePicker> p) { Services().picker.Set(std::move(p)); }
 
