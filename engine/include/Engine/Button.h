@@ -40,8 +40,6 @@ protected:
 
 private:
     bool m_interactable = true;
-    Color m_baseColor = Color::white();
-    bool m_baseTaken = false;
     Vector2 m_baseScale{1, 1};
     bool m_scaled = false;
 };

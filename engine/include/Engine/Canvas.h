@@ -49,6 +49,8 @@ class Graphic : public Component {
 public:
     Color color = Color::white();
     bool raycastTarget = true;       // takes pointer hits (Engine/EventSystem.h)
+    Color stateTint = Color::white();  // set by Selectable transitions; multiplies color when drawn
+    Color drawColor() const { return color * stateTint; }
 
     RectTransform* rectTransform();  // added on Awake if the object has none
     Canvas* canvas();                // the nearest canvas above (nullptr: not drawn)

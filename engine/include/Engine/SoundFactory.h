@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Engine/Audio.h"
+#include "Engine/Math.h"
 
 namespace Engine {
 

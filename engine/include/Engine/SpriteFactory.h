@@ -21,6 +21,10 @@
 
 namespace Engine {
 
+// How a paint meets what is already there: Over paints on top; Atop paints only where the
+// canvas is already covered, keeping its shape (patterns and shading on a body).
+enum class Blend : std::uint8_t { Over, Atop };
+
 class SpriteCanvas {
 public:
     SpriteCanvas(int width, int height, Color fill = Color::clear());
@@ -42,13 +46,13 @@ public:
     void StrokeRoundedRect(Rect rect, float radius, float width, Color color);
     void StrokeEllipse(Vector2 center, Vector2 radii, float width, Color color, float rotationDeg = 0);
     void DrawLine(Vector2 a, Vector2 b, float width, Color color);    // round caps
-    // ---- gradients and patterns (over the whole canvas, or clipped to a shape via masks) ----
-    void LinearGradient(Rect rect, Color from, Color to, float angleDeg = 90);  // 90: bottom -> top
-    void RadialGradient(Vector2 center, float radius, Color inner, Color outer);
-    void Stripes(float angleDeg, float period, float stripeWidth, Color color);  // over existing alpha
-    void Dots(float spacing, float radius, Color color);               // over existing alpha
+    // ---- gradients and patterns ----
+    void LinearGradient(Rect rect, Color from, Color to, float angleDeg = 90, Blend blend = Blend::Over);  // 90: bottom -> top
+    void RadialGradient(Vector2 center, float radius, Color inner, Color outer, Blend blend = Blend::Over);
+    void Stripes(float angleDeg, float period, float stripeWidth, Color color, Blend blend = Blend::Atop);
+    void Dots(float spacing, float radius, Color color, Blend blend = Blend::Atop, Vector2 phase = {});
     void Tint(Color color);                                            // multiplies every pixel
-    void Outline(float width, Color color);                            // a border around the opaque shape
+    void Outline(float width, Color color);                            // a border around the covered shape
     void Shadow(Vector2 offset, float blur, Color color);              // under the current picture
     // ---- text ----
     void DrawText(std::string_view utf8, Vector2 center, float sizePx, Color color,
@@ -66,8 +70,9 @@ public:
 
 private:
     template <typename Coverage>
-    void Paint(Rect bounds, Color color, Coverage&& coverage);
-    void BlendPixel(std::size_t i, Color c, float coverage);
+    void Paint(Rect bounds, Color color, Coverage&& coverage, Blend blend = Blend::Over);
+    void BlendPixel(std::size_t i, Color c, float coverage, Blend blend);
+    void Under(const std::vector<float>& alpha, Color color);        // paints color*alpha below
     int m_width, m_height;
     std::vector<float> m_px;
 };

@@ -76,6 +76,7 @@ public:
 
     bool OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
+    void Awake() override;
     void Update() override;
     void OnDisable() override;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Engine/Sprite.h"
 
@@ -14,6 +15,24 @@ struct Texture::Native {
     SDL_Texture* handle = nullptr;
     std::uint32_t device = 0;     // the device generation that made handle
     std::uint32_t version = 0;    // the texture version uploaded
+    bool opaque = false;          // every pixel fully opaque: drawn without blending when untinted
+
+    // Software rendering only: copies already scaled and tinted for quads drawn the same way
+    // frame after frame, which SDL's software renderer then copies pixel for pixel (its fast path).
+    struct Variant {
+        int sx = 0, sy = 0, sw = 0, sh = 0;  // source texels (flips baked in by sign)
+        int dw = 0, dh = 0;                  // drawn size in pixels
+        std::uint32_t rgba = 0;              // tint baked in
+        SDL_Texture* handle = nullptr;
+        bool opaque = false;
+        std::uint32_t lastFrame = 0;
+        bool operator==(const Variant& o) const {
+            return sx == o.sx && sy == o.sy && sw == o.sw && sh == o.sh && dw == o.dw && dh == o.dh && rgba == o.rgba;
+        }
+    };
+    std::vector<Variant> variants;
+    Variant candidate;            // asked for last frame but not made yet
+    std::uint32_t candidateFrame = 0;
 };
 
 namespace detail {

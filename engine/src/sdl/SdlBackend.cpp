@@ -183,6 +183,7 @@ bool SdlBackend::Init(const AppOptions& options) {
     m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     m_device = std::make_unique<detail::SdlDevice>(m_renderer);
+    m_device->SetSoftware((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string(info.name ? info.name : "") == "software");
     Log::Info("Engine::SdlBackend " + driver + " video, " + (info.name ? info.name : "?") + " renderer, " +
               std::to_string(m_device->width()) + "x" + std::to_string(m_device->height()));
 

@@ -1,5 +1,7 @@
 #include "sdl/SdlDevice.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Engine/Log.h"
@@ -10,10 +12,56 @@ namespace Engine::detail {
 namespace {
 std::uint32_t g_nextGeneration = 1;
 
+SdlDevice* g_live = nullptr;
+
+// A texture in the batch being built must be drawn before it goes (SDL itself finishes its
+// own queued commands that use it).
+void Destroy(SDL_Texture* t) {
+    if (!t) return;
+    if (g_live) g_live->FlushIfUsing(t);
+    SDL_DestroyTexture(t);
+}
+
+void DropVariants(Texture::Native& n) {
+    for (auto& v : n.variants) Destroy(v.handle);
+    n.variants.clear();
+    n.candidateFrame = 0;
+}
+
 void DestroyNative(Texture::Native& n) {
-    if (n.handle) SDL_DestroyTexture(n.handle);
+    DropVariants(n);
+    Destroy(n.handle);
     n.handle = nullptr;
     n.device = 0;
+}
+
+constexpr std::size_t kMaxVariantsPerTexture = 8;
+constexpr std::size_t kVariantPixelsPerFrame = 4u << 20;  // bounds the work of one frame
+constexpr std::uint32_t kVariantIdleFrames = 300;
+
+// Straight-alpha bilinear sample of texel coordinates (x, y), clamped to the texture.
+void Sample(const Texture& t, float x, float y, float out[4]) {
+    const int w = t.width(), h = t.height();
+    x -= 0.5f;
+    y -= 0.5f;
+    const int x0 = std::clamp(static_cast<int>(std::floor(x)), 0, w - 1), y0 = std::clamp(static_cast<int>(std::floor(y)), 0, h - 1);
+    const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+    const float fx = std::clamp(x - std::floor(x), 0.0f, 1.0f), fy = std::clamp(y - std::floor(y), 0.0f, 1.0f);
+    const std::uint8_t* p = t.pixels();
+    auto at = [&](int xx, int yy) { return p + (static_cast<std::size_t>(yy) * w + xx) * 4; };
+    const std::uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1), *d = at(x1, y1);
+    // Weighted by alpha so transparent texels do not darken the edges.
+    float alpha = 0;
+    float rgb[3] = {0, 0, 0};
+    const float wts[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+    const std::uint8_t* px[4] = {a, b, c, d};
+    for (int k = 0; k < 4; ++k) {
+        const float wa = wts[k] * px[k][3];
+        alpha += wa;
+        for (int ch = 0; ch < 3; ++ch) rgb[ch] += wa * px[k][ch];
+    }
+    out[3] = alpha;
+    for (int ch = 0; ch < 3; ++ch) out[ch] = alpha > 0 ? rgb[ch] / alpha : 0;
 }
 
 SDL_Color ToSdl(std::uint32_t rgba) {
@@ -25,6 +73,7 @@ SdlDevice::SdlDevice(SDL_Renderer* renderer) : m_renderer(renderer), m_generatio
     auto& hooks = TextureHooks();
     hooks.liveDevice = m_generation;
     hooks.destroy = &DestroyNative;
+    g_live = this;
     m_vertices.reserve(4096);
     m_indices.reserve(6144);
     BeginFrame();
@@ -37,24 +86,42 @@ SdlDevice::~SdlDevice() {
         hooks.liveDevice = 0;
         hooks.destroy = nullptr;
     }
+    if (g_live == this) g_live = nullptr;
 }
 
 void SdlDevice::BeginFrame() {
+    ++m_frame;
+    m_variantPixelsThisFrame = 0;
     SDL_GetRendererOutputSize(m_renderer, &m_width, &m_height);
     SDL_RenderSetClipRect(m_renderer, nullptr);
     m_drawCalls = 0;
 }
 
-SDL_Texture* SdlDevice::Resolve(Texture* texture) {
+namespace {
+bool AllOpaque(const Texture& t) {
+    const std::uint8_t* p = t.pixels();
+    const std::size_t n = static_cast<std::size_t>(t.width()) * t.height();
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i * 4 + 3] != 255) return false;
+    return true;
+}
+}  // namespace
+
+SDL_Texture* SdlDevice::Resolve(Texture* texture, bool& opaque) {
+    opaque = false;
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return nullptr;
     Texture::Native& n = *texture->native();
     if (n.handle && n.device == m_generation) {
         if (n.version != texture->version()) {
+            DropVariants(n);
             SDL_UpdateTexture(n.handle, nullptr, texture->pixels(), texture->width() * 4);
             n.version = texture->version();
+            n.opaque = AllOpaque(*texture);
         }
+        opaque = n.opaque;
         return n.handle;
     }
+    DropVariants(n);  // made by an earlier device
     n.handle = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->width(), texture->height());
     if (!n.handle) {
         Log::Error("Engine::SdlDevice cannot create a " + std::to_string(texture->width()) + "x" +
@@ -67,6 +134,8 @@ SDL_Texture* SdlDevice::Resolve(Texture* texture) {
     SDL_UpdateTexture(n.handle, nullptr, texture->pixels(), texture->width() * 4);
     n.device = m_generation;
     n.version = texture->version();
+    n.opaque = AllOpaque(*texture);
+    opaque = n.opaque;
     return n.handle;
 }
 
@@ -92,11 +161,92 @@ void SdlDevice::SetClip(const IntRect* clip) {
 }
 
 void SdlDevice::DrawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
-    SDL_Texture* native = texture ? Resolve(texture) : nullptr;
+    bool opaque = false;
+    SDL_Texture* native = texture ? Resolve(texture, opaque) : nullptr;
     if (texture && !native) return;
-    if (native != m_batchTexture || m_vertices.size() + static_cast<std::size_t>(vertexCount) > 65536) {
+    if (!native) {
+        opaque = true;  // plain colour: opaque unless a vertex is translucent
+    }
+    for (int i = 0; i < vertexCount && opaque; ++i) opaque = (vertices[i].rgba & 0xFF) == 0xFF;
+    if (m_software) {
+        // SDL's software renderer draws quads fastest (and large ones safely) as copies; its
+        // triangle path is slow and fails on very large triangles.
+        const bool quad = vertexCount == 4 && indexCount == 6 && indices[0] == 0 && indices[1] == 1 && indices[2] == 2 &&
+                          indices[3] == 0 && indices[4] == 2 && indices[5] == 3;
+        if (quad) {
+            if (texture && DrawThroughVariant(texture, vertices)) return;
+            CopyQuad(native, opaque, vertices, texture ? texture->width() : 0, texture ? texture->height() : 0);
+            return;
+        }
+        float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+        for (int i = 1; i < vertexCount; ++i) {
+            x0 = std::min(x0, vertices[i].position.x);
+            x1 = std::max(x1, vertices[i].position.x);
+            y0 = std::min(y0, vertices[i].position.y);
+            y1 = std::max(y1, vertices[i].position.y);
+        }
+        if (x1 - x0 > 768 || y1 - y0 > 768) {
+            if (!m_warnedLargeTriangles) Log::Warning("Engine::SdlDevice triangles over 768 pixels are not drawn by the software renderer");
+            m_warnedLargeTriangles = true;
+            return;
+        }
+    }
+    Append(native, opaque, vertices, vertexCount, indices, indexCount);
+}
+
+void SdlDevice::CopyQuad(SDL_Texture* native, bool opaque, const Vertex* v, int texW, int texH) {
+    Flush();  // keeps the drawing order with batched triangles
+    const std::uint32_t rgba = v[0].rgba;
+    const Uint8 r = rgba >> 24, g = (rgba >> 16) & 0xFF, b = (rgba >> 8) & 0xFF, a = rgba & 0xFF;
+    // Corners: lower left, upper left, upper right, lower right of the element.
+    const float xx = v[3].position.x - v[0].position.x, xy = v[3].position.y - v[0].position.y;
+    const float yx = v[1].position.x - v[0].position.x, yy = v[1].position.y - v[0].position.y;
+    const float w = std::hypot(xx, xy), h = std::hypot(yx, yy);
+    if (w < 0.01f || h < 0.01f) return;
+    const float cx = (v[0].position.x + v[2].position.x) * 0.5f, cy = (v[0].position.y + v[2].position.y) * 0.5f;
+    const double angle = std::atan2(xy, xx) * 180.0 / 3.14159265358979323846;  // clockwise on screen
+    const bool mirrored = xx * yy - xy * yx > 0;  // "up" turned to point down the screen
+    const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+    if (!native) {
+        SDL_SetRenderDrawColor(m_renderer, r, g, b, a);
+        SDL_SetRenderDrawBlendMode(m_renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        if (std::fabs(angle) < 0.01) {
+            SDL_RenderFillRectF(m_renderer, &dst);
+        } else {
+            const SDL_Vertex sv[4] = {{{v[0].position.x, v[0].position.y}, ToSdl(rgba), {0, 0}}, {{v[1].position.x, v[1].position.y}, ToSdl(rgba), {0, 0}},
+                                      {{v[2].position.x, v[2].position.y}, ToSdl(rgba), {0, 0}}, {{v[3].position.x, v[3].position.y}, ToSdl(rgba), {0, 0}}};
+            static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
+            SDL_RenderGeometry(m_renderer, nullptr, sv, 4, kIdx, 6);
+        }
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+        ++m_drawCalls;
+        return;
+    }
+    // Source rectangle from the texture corners; a reversed one means a flip.
+    const float uL = v[0].uv.x, uR = v[3].uv.x, vB = v[0].uv.y, vT = v[1].uv.y;
+    int flip = SDL_FLIP_NONE;
+    if (uL > uR) flip |= SDL_FLIP_HORIZONTAL;
+    if ((vT > vB) != mirrored) flip |= SDL_FLIP_VERTICAL;
+    const float su0 = std::min(uL, uR) * texW, su1 = std::max(uL, uR) * texW;
+    const float sv0 = std::min(vT, vB) * texH, sv1 = std::max(vT, vB) * texH;
+    const SDL_Rect src{static_cast<int>(std::lround(su0)), static_cast<int>(std::lround(sv0)), std::max(1, static_cast<int>(std::lround(su1 - su0))),
+                       std::max(1, static_cast<int>(std::lround(sv1 - sv0)))};
+    SDL_SetTextureColorMod(native, r, g, b);
+    SDL_SetTextureAlphaMod(native, a);
+    SDL_SetTextureBlendMode(native, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE) {
+        SDL_RenderCopyF(m_renderer, native, &src, &dst);
+    } else {
+        SDL_RenderCopyExF(m_renderer, native, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+    ++m_drawCalls;
+}
+
+void SdlDevice::Append(SDL_Texture* native, bool opaque, const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
+    if (native != m_batchTexture || opaque != m_batchOpaque || m_vertices.size() + static_cast<std::size_t>(vertexCount) > 65536) {
         Flush();
         m_batchTexture = native;
+        m_batchOpaque = opaque;
     }
     const int base = static_cast<int>(m_vertices.size());
     for (int i = 0; i < vertexCount; ++i) {
@@ -106,11 +256,100 @@ void SdlDevice::DrawTriangles(Texture* texture, const Vertex* vertices, int vert
     for (int i = 0; i < indexCount; ++i) m_indices.push_back(base + indices[i]);
 }
 
+void SdlDevice::FlushIfUsing(SDL_Texture* t) {
+    if (t && t == m_batchTexture) Flush();
+}
+
+bool SdlDevice::DrawThroughVariant(Texture* texture, const Vertex* v) {
+    // Only axis-aligned quads with one colour (the corners come lower left, upper left, upper
+    // right, lower right).
+    if (v[0].position.x != v[1].position.x || v[2].position.x != v[3].position.x || v[0].position.y != v[3].position.y ||
+        v[1].position.y != v[2].position.y || v[0].uv.x != v[1].uv.x || v[2].uv.x != v[3].uv.x || v[0].uv.y != v[3].uv.y ||
+        v[1].uv.y != v[2].uv.y)
+        return false;
+    const std::uint32_t rgba = v[0].rgba;
+    if (v[1].rgba != rgba || v[2].rgba != rgba || v[3].rgba != rgba) return false;
+    const bool leftFirst = v[0].position.x <= v[2].position.x, topFirst = v[1].position.y <= v[0].position.y;
+    const float left = std::round(std::min(v[0].position.x, v[2].position.x)), right = std::round(std::max(v[0].position.x, v[2].position.x));
+    const float top = std::round(std::min(v[0].position.y, v[1].position.y)), bottom = std::round(std::max(v[0].position.y, v[1].position.y));
+    const int dw = static_cast<int>(right - left), dh = static_cast<int>(bottom - top);
+    if (dw <= 0 || dh <= 0 || dw > 4096 || dh > 4096) return false;
+    const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+    const float uL = (leftFirst ? v[0].uv.x : v[2].uv.x) * tw, uR = (leftFirst ? v[2].uv.x : v[0].uv.x) * tw;
+    const float vT = (topFirst ? v[1].uv.y : v[0].uv.y) * th, vB = (topFirst ? v[0].uv.y : v[1].uv.y) * th;
+    Texture::Native::Variant key;
+    key.sx = static_cast<int>(std::lround(uL));
+    key.sy = static_cast<int>(std::lround(vT));
+    key.sw = static_cast<int>(std::lround(uR - uL));
+    key.sh = static_cast<int>(std::lround(vB - vT));
+    key.dw = dw;
+    key.dh = dh;
+    key.rgba = rgba;
+    const bool scaled = key.sw != dw || key.sh != dh;
+    if (!scaled && rgba == 0xFFFFFFFFu) return false;  // already SDL's fast path
+    if (dw * dh < 64) return false;                     // not worth a texture
+
+    Texture::Native& n = *texture->native();
+    auto it = std::find(n.variants.begin(), n.variants.end(), key);
+    if (it == n.variants.end()) {
+        // A scaled copy pays off only for quads that stay the same: wait for a second frame.
+        const bool seenBefore = n.candidateFrame + 1 >= m_frame && n.candidate == key;
+        if (scaled && !seenBefore) {
+            n.candidate = key;
+            n.candidateFrame = m_frame;
+            return false;
+        }
+        const std::size_t pixels = static_cast<std::size_t>(dw) * dh;
+        if (m_variantPixelsThisFrame + pixels > kVariantPixelsPerFrame) return false;
+        m_variantPixelsThisFrame += pixels;
+        std::vector<std::uint8_t> out(pixels * 4);
+        const float tint[4] = {(rgba >> 24) / 255.0f, ((rgba >> 16) & 0xFF) / 255.0f, ((rgba >> 8) & 0xFF) / 255.0f, (rgba & 0xFF) / 255.0f};
+        bool opaque = true;
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw; ++x) {
+                float s[4];
+                Sample(*texture, uL + (x + 0.5f) * (uR - uL) / dw, vT + (y + 0.5f) * (vB - vT) / dh, s);
+                std::uint8_t* d = &out[(static_cast<std::size_t>(y) * dw + x) * 4];
+                for (int ch = 0; ch < 4; ++ch) d[ch] = static_cast<std::uint8_t>(std::clamp(s[ch] * tint[ch] + 0.5f, 0.0f, 255.0f));
+                opaque = opaque && d[3] == 255;
+            }
+        key.handle = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, dw, dh);
+        if (!key.handle) return false;
+        SDL_UpdateTexture(key.handle, nullptr, out.data(), dw * 4);
+        SDL_SetTextureBlendMode(key.handle, SDL_BLENDMODE_BLEND);
+        key.opaque = opaque;
+        if (n.variants.size() >= kMaxVariantsPerTexture) {
+            auto oldest = std::min_element(n.variants.begin(), n.variants.end(),
+                                           [](const auto& a, const auto& b) { return a.lastFrame < b.lastFrame; });
+            Destroy(oldest->handle);
+            n.variants.erase(oldest);
+        }
+        n.variants.push_back(key);
+        it = n.variants.end() - 1;
+    }
+    it->lastFrame = m_frame;
+    // Variants nobody drew for a while go.
+    std::erase_if(n.variants, [&](const auto& var) {
+        const bool idle = var.lastFrame + kVariantIdleFrames < m_frame;
+        if (idle) Destroy(var.handle);
+        return idle;
+    });
+    it = std::find(n.variants.begin(), n.variants.end(), key);
+    const Vertex quad[4] = {{{left, bottom}, {0, 1}, 0xFFFFFFFFu}, {{left, top}, {0, 0}, 0xFFFFFFFFu},
+                            {{right, top}, {1, 0}, 0xFFFFFFFFu}, {{right, bottom}, {1, 1}, 0xFFFFFFFFu}};
+    CopyQuad(it->handle, it->opaque, quad, dw, dh);
+    return true;
+}
+
 void SdlDevice::Flush() {
     if (m_indices.empty()) return;
+    const SDL_BlendMode mode = m_batchOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (m_batchTexture) SDL_SetTextureBlendMode(m_batchTexture, mode);
+    else SDL_SetRenderDrawBlendMode(m_renderer, mode);
     SDL_RenderGeometry(m_renderer, m_batchTexture, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
                        static_cast<int>(m_indices.size()));
     ++m_drawCalls;
+    if (!m_batchTexture) SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     m_vertices.clear();
     m_indices.clear();
 }

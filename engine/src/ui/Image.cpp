@@ -81,7 +81,7 @@ void Image::Draw(detail::UiPainter& p) {
     RectTransform* rt = rectTransform();
     Rect local = rt->rect();
     if (local.width <= 0 || local.height <= 0) return;
-    const Color c = p.Tinted(color);
+    const Color c = p.Tinted(drawColor());
     if (c.a <= 0.002f) return;
     const detail::Affine toDevice = p.LocalToDevice(*transform());
     Texture* tex = m_sprite ? m_sprite->texture() : nullptr;

@@ -80,7 +80,7 @@ float Text::CaretOffset(int codePointIndex) {
 
 void Text::Draw(detail::UiPainter& p) {
     if (m_text.empty()) return;
-    const Color main = p.Tinted(color);
+    const Color main = p.Tinted(drawColor());
     if (main.a <= 0.002f && outlineColor.a <= 0 && shadowColor.a <= 0) return;
     const Rect r = rectTransform()->rect();
     const detail::Affine toDevice = p.LocalToDevice(*transform());
