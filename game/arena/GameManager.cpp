@@ -109,6 +109,8 @@ void GameManager::CreateGame(const Data::GameParam& param, bool isLobby) {
     EntityFactory::Init();
     m_views->OnCreateGame(*m_context, *mapScript, isLobby);
     m_isRunning = true;
+    m_foodIdBase = m_foodID;
+    m_snakeNodeIdBase = m_snakeNodeID;
     m_stepCount = 0;
     m_frameIndex = 0;
     m_playerRankTime = 0.0f;
@@ -271,6 +273,22 @@ SnakePlayer* GameManager::CreatePlayer(std::uint32_t playerId) {
         x = std::min(std::max(x, lo.x), hi.x);
         y = std::min(std::max(y, lo.y), hi.y);
     }
+    return SpawnSnake(std::move(data), {x, y});
+}
+
+SnakePlayer* GameManager::CreatePlayerAt(std::uint32_t playerId, Vec2 pos) {
+    std::shared_ptr<Data::PlayerData> data = GetPlayerDataShared(playerId);
+    if (!data || !m_isRunning) {
+        Tarn::Debuger::LogError(LOG_TAG, "CreatePlayerAt() no player data for id {0} or no game", playerId);
+        return nullptr;
+    }
+    if (SnakePlayer* alive = GetPlayer(playerId)) return alive;
+    data->killNumThisLife = 0;
+    return SpawnSnake(std::move(data), pos);
+}
+
+SnakePlayer* GameManager::SpawnSnake(std::shared_ptr<Data::PlayerData> data, Vec2 pos) {
+    const std::uint32_t playerId = data->id;
     SnakePlayer* snake = nullptr;
     if (!m_freeSnakes.empty()) {
         snake = m_freeSnakes.back();
@@ -279,7 +297,7 @@ SnakePlayer* GameManager::CreatePlayer(std::uint32_t playerId) {
         m_snakeStore.push_back(std::make_unique<SnakePlayer>());
         snake = m_snakeStore.back().get();
     }
-    snake->Create(std::move(data), {x, y});
+    snake->Create(std::move(data), pos);
     m_listPlayer.push_back(snake);
     m_playerById.Set(playerId, snake);
     return snake;

@@ -96,9 +96,16 @@ public:
     std::shared_ptr<Data::PlayerData> GetPlayerDataShared(std::uint32_t id) const;
     Data::PlayerData* getUserPlayerData() const { return GetPlayerData(1); }
     int PlayerDataCount() const { return static_cast<int>(m_mapPlayerData.size()); }
+    // Calls fn(record) for every registered record, by rising id.
+    template <typename Fn>
+    void ForEachPlayerData(Fn&& fn) const {
+        for (const auto& entry : m_mapPlayerData) fn(static_cast<const Data::PlayerData&>(*entry.second));
+    }
     // A fresh record (from the pool of records no one holds any more).
     std::shared_ptr<Data::PlayerData> NewPlayerData();
     Player::SnakePlayer* CreatePlayer(std::uint32_t playerId);
+    // The same at a chosen place instead of the random one (tools, tests, scripted scenes).
+    Player::SnakePlayer* CreatePlayerAt(std::uint32_t playerId, Vec2 pos);
     Player::SnakePlayer* GetPlayer(std::uint32_t playerId) const;
     int GetPlayerIndex(std::uint32_t playerId) const;
     Player::SnakePlayer* getUserPlayer() const { return GetPlayer(1); }
@@ -169,6 +176,9 @@ public:
     bool isSeaType = false;
     std::uint64_t LastFoodId() const { return m_foodID; }
     std::uint64_t LastSnakeNodeId() const { return m_snakeNodeID; }
+    // The id counters when the current game was created.
+    std::uint64_t FoodIdBase() const { return m_foodIdBase; }
+    std::uint64_t SnakeNodeIdBase() const { return m_snakeNodeIdBase; }
 
     // ---- key-node registry --------------------------------------------------------------
     void addSnakeNode(Entity::Snake::SnakeNode* node);
@@ -195,6 +205,8 @@ public:
     void SetStepAllSnakes(bool on) { m_stepAllSnakes = on; }
     // Tools and benchmarks: the map size of the next games (zero: the size of the arena kind).
     void SetMapSizeOverride(Vec2 size) { m_mapSizeOverride = size; }
+    // The region upkeep of every key node (what the node views do once per rendered frame).
+    void UpdateNodeRegions();
     // The random generator of views: the arena's in single-player games, an own one (seeded
     // from the game's seed) in multiplayer arenas, so views never move the arena's sequence.
     Tarn::TarnRandom& ViewRandom() const;
@@ -223,7 +235,7 @@ private:
     GameManager();
 
     void FramePhase(float deltaTime, float realDeltaTime);  // the rendered-frame parts
-    void UpdateNodeRegions();
+    Player::SnakePlayer* SpawnSnake(std::shared_ptr<Data::PlayerData> data, Vec2 pos);
     void RunDelayedCalls();
     void BuildUpdateSet();
     void StepSnake(std::uint32_t id);
@@ -237,6 +249,8 @@ private:
     std::unique_ptr<Map::GameMap> m_map;
     std::uint64_t m_foodID = 0;
     std::uint64_t m_snakeNodeID = 0;
+    std::uint64_t m_foodIdBase = 0;
+    std::uint64_t m_snakeNodeIdBase = 0;
     int m_mulNum = 0, m_speedUpNum = 0, m_coinNum = 0, m_magnetNum = 0, m_magnifierNum = 0;
     int m_stepCount = 0;
 
