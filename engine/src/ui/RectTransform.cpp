@@ -79,7 +79,10 @@ Rect RectTransform::rect() const {
 }
 
 void RectTransform::SyncLayout() const {
-    if (ControlledByCanvas()) return;
+    if (ControlledByCanvas()) {
+        m_ownCanvas->UpdateLayout();  // follows the screen size
+        return;
+    }
     const Rect pr = ParentRect();
     Transform* t = transform();
     if (!m_written) {

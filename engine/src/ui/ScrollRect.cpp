@@ -107,8 +107,9 @@ bool ScrollRect::OnPointerDown(PointerEventData&) {
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (!content) return;
+    // From where the finger went down, so the content follows it from the first pixel.
     Vector2 local;
-    if (!View()->ScreenPointToLocal(e.position, local)) return;
+    if (!View()->ScreenPointToLocal(e.pressPosition, local)) return;
     m_pointerStartLocal = local;
     m_contentStart = content->anchoredPosition();
     m_dragging = true;
