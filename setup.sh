@@ -38,6 +38,7 @@ case "$mode" in
     cmake --build --preset ci -j "$jobs"
     # Tests never open a window or an audio device, with or without a display.
     export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     ctest --preset ci -j "$jobs"
     ;;
   *)

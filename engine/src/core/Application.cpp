@@ -7,6 +7,7 @@
 
 #include "Engine/Log.h"
 #include "Engine/MainThread.h"
+#include "Engine/Platform/Services.h"
 #include "Engine/Paths.h"
 #include "Engine/Random.h"
 #include "Engine/Resources.h"
@@ -184,6 +185,8 @@ void Application::ReleaseAll() {
 void Application::Shutdown() {
     if (!m_running) return;
     ReleaseAll();
+    // Stops HTTP workers and flushes the analytics log while the data directory is still set.
+    Platform::ResetServices();
     // Cached pictures and sounds may hold backend resources: drop them before the backend.
     Resources::ClearCache();
     m_backend->Shutdown();
