@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "runtime/Debuger.h"
+#include "runtime/NotificationCenter.h"
 
 namespace Vermio::Notifications {
 namespace {
@@ -19,7 +19,7 @@ void Post(Engine::Component* sender, const std::string& name) {
         poster(sender, name);
         return;
     }
-    Tarn::Debuger::Log("Notifications", "post {0} (no notification centre yet)", name);
+    NotificationCenter::instance().PostNotification(sender, name);
 }
 
 }  // namespace Vermio::Notifications

@@ -1,7 +1,7 @@
 // Notifications the progression layer posts for the screens: "updateRedPoint" (task state
 // changed), "UpdateCoins" (a reward was paid), "updateAllCoins" (coins were spent) and
 // "turnDailyTaskOff" (the daily reward was collected). They go to the game's notification
-// centre once it is installed as the poster; until then they are only logged.
+// centre (NotificationCenter) unless a test or tool installs a poster of its own.
 #pragma once
 
 #include <functional>

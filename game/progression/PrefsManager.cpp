@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "Engine/PlayerPrefs.h"
-#include "Engine/Random.h"
+#include "arena/data/TarnRandom.h"
 #include "progression/AppPrefs.h"
 #include "progression/Calendar.h"
 #include "runtime/Debuger.h"
@@ -43,7 +43,7 @@ void PrefsManager::SetRandom(RandomRange random) { TheRandom() = std::move(rando
 
 int PrefsManager::RandomInt(int min, int max) {
     const RandomRange& random = TheRandom();
-    return random ? random(min, max) : Engine::Random::Range(min, max);
+    return random ? random(min, max) : Tarn::TarnRandom::getInstance().Range(min, max);
 }
 
 // --- profile

@@ -121,7 +121,7 @@ public:
     static void SetSaveCount(int count);
 
     // Draws for the user id and the rank fractions: an int in [min, max). The game's shared
-    // generator by default; tests install a fixed one. nullptr restores the default.
+    // generator (TarnRandom) by default; tests install a fixed one. nullptr restores the default.
     using RandomRange = std::function<int(int min, int max)>;
     static void SetRandom(RandomRange random);
     static int RandomInt(int min, int max);
