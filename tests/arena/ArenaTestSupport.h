@@ -65,6 +65,8 @@ class ArenaFixture : public ::testing::Test {
 protected:
     GameManager& gm = GameManager::Instance();
     RecordingServices services;
+    RecordingViews views;  // installed by UseViews(); outlives the game released in TearDown
+    void UseViews() { gm.SetViews(&views); }
 
     void SetUp() override {
         if (gm.IsRunning()) gm.ReleaseGame();

@@ -82,6 +82,9 @@ void SnakePlayer::Create(std::shared_ptr<Data::PlayerData> data, Vec2 pos) {
     m_tail->SetNextNULL();
 
     sd.setSpeedUp(false);
+    // A snake made at 5000 exp or more keeps the rate of the last band (it never grows anyway,
+    // but shedding below 5000 must not divide by a rate it never had).
+    expToNode = Constants::stopGrowUp / Constants::expToNodesChangePerExp;
     updateExpToNode();
     if (sd.m_experience > 1000 && sd.nodesNum > 0) {
         AddNodes(sd.nodesNum, true);

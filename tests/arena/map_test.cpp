@@ -1,0 +1,229 @@
+// Map, regions and spawning.
+#include <gtest/gtest.h>
+
+#include "ArenaTestSupport.h"
+
+namespace {
+
+using namespace ArenaTest;
+using Map::MapScript;
+using Map::Region;
+
+class MapTest : public ArenaFixture {};
+
+TEST_F(MapTest, RegionGridAndLookups) {
+    StartGame(Data::GameMode::EndlessPVP);
+    MapScript* map = gm.getMap();
+    EXPECT_EQ(map->m_regionSize, (Int2{115, 113}));
+    struct Case {
+        Vec2 p;
+        bool exists;
+        Int2 index;
+    };
+    const Case cases[] = {
+        {{0, 0}, true, {0, 0}},          {{114.9f, 112.9f}, true, {0, 0}}, {{115, 113}, true, {1, 1}},
+        {{2989.9f, 2033.9f}, true, {25, 17}}, {{2990, 10}, false, {26, 0}},  {{2999, 10}, false, {26, 0}},
+        {{10, 2040}, false, {0, 18}},    {{-0.5f, 10}, false, {-1, 0}},    {{10, -3}, false, {0, -1}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(map->getRegionIndexPosition(c.p), c.index) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(map->getRegion(c.p) != nullptr, c.exists) << c.p.x << "," << c.p.y;
+    }
+    // Items in the strip beyond the last full column are registered but lie in no region.
+    NormalFood* strip = gm.AddFood({2995, 100}, 1, 0);
+    EXPECT_EQ(gm.getFoodByFoodId(strip->FoodId()), strip);
+    int bound = 0;
+    for (int x = 0; x < MapScript::XNUM; ++x)
+        for (int y = 0; y < MapScript::YNUM; ++y) bound += map->getRegionByIndexPosition({x, y})->getAllFoodNum();
+    EXPECT_EQ(bound, gm.FoodCount() - 1);
+}
+
+TEST_F(MapTest, LobbyRegionSize) {
+    StartGame(Data::GameMode::EndlessPVE, 0, true);
+    EXPECT_EQ(gm.getMap()->m_regionSize, (Int2{57, 45}));
+    EXPECT_EQ(gm.Context()->mapSize.x, 1500.0f);
+}
+
+TEST_F(MapTest, ScreenBlockOrder) {
+    StartGame(Data::GameMode::EndlessPVP);
+    Map::ScreenRegions regions;
+    gm.getMap()->getScreenRegions({0, 0}, regions);
+    ASSERT_EQ(regions.size(), 30);
+    int i = 0;
+    for (int x = 0; x <= 5; ++x)
+        for (int y = 0; y <= 4; ++y) EXPECT_EQ(regions[i++]->getIndexPosition(), (Int2{x, y}));
+    gm.getMap()->getScreenRegions({12, 9}, regions);
+    EXPECT_EQ(regions.size(), 99);
+    EXPECT_EQ(regions[0]->getIndexPosition(), (Int2{7, 5}));
+    EXPECT_EQ(regions[98]->getIndexPosition(), (Int2{17, 13}));
+}
+
+TEST_F(MapTest, AroundOrder) {
+    StartGame(Data::GameMode::EndlessPVP);
+    Map::AroundRegions around;
+    gm.getMap()->getAroundRegions({25, 17}, around);
+    ASSERT_EQ(around.size(), 4);
+    const Int2 corner[] = {{25, 17}, {24, 17}, {25, 16}, {24, 16}};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(around[i]->getIndexPosition(), corner[i]);
+    gm.getMap()->getAroundRegions({5, 5}, around);
+    const Int2 full[] = {{5, 5}, {6, 5}, {5, 6}, {4, 5}, {5, 4}, {4, 6}, {6, 6}, {4, 4}, {6, 4}};
+    ASSERT_EQ(around.size(), 9);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(around[i]->getIndexPosition(), full[i]);
+}
+
+TEST_F(MapTest, RegionFoodLists) {
+    StartGame(Data::GameMode::EndlessPVP);
+    Region& r = *gm.getMap()->getRegionByIndexPosition({3, 3});
+    r.bindFood(1, 11);
+    r.bindFood(1, 12);
+    EXPECT_EQ(r.getBodyFoodId(), 0u);  // two body items are not enough
+    r.bindFood(1, 13);
+    for (int i = 0; i < 50; ++i) {
+        const std::uint64_t id = r.getBodyFoodId();
+        EXPECT_TRUE(id == 11 || id == 12) << id;  // never the last of the list
+    }
+    r.bindFood(0, 21);
+    r.bindFood(0, 22);
+    r.bindFood(0, 23);
+    r.bindFood(0, 24);
+    EXPECT_EQ(r.getRandomFoodId(), 0u);  // no list of five
+    r.bindFood(0, 25);
+    r.bindFood(1, 14);
+    r.bindFood(1, 15);  // the body list now has five too, but kind 1 came first
+    for (int i = 0; i < 50; ++i) {
+        const std::uint64_t id = r.getRandomFoodId();
+        EXPECT_TRUE(id >= 11 && id <= 14) << id;
+    }
+    ASSERT_EQ(r.getAllFood().size(), 2u);
+    EXPECT_EQ(r.getAllFood()[0].type, 1);
+    EXPECT_EQ(r.getAllFoodNum(), 10);
+    r.bindFood(0, 22);
+    r.unbindFood(0, 22);  // every occurrence
+    EXPECT_EQ(std::count(r.getAllFood()[1].ids.begin(), r.getAllFood()[1].ids.end(), 22u), 0);
+    r.unbindFood(5, 1);  // no such list: nothing
+    r.bindSnakeNode(7);
+    r.bindSnakeNode(7);
+    r.unbindSnakeNode(7);  // the first occurrence only
+    EXPECT_EQ(r.getAllSnakeNodeNum(), 1);
+}
+
+TEST_F(MapTest, StartFillsTheMapOverRenderedFrames) {
+    Constants::loadingInit = false;
+    StartGame(Data::GameMode::EndlessPVE);
+    MapScript* map = gm.getMap();
+    EXPECT_EQ(gm.FoodCount(), 0);
+    gm.RenderFrame(1.0f / 60);  // the map starts: one item and one computer snake at once
+    EXPECT_EQ(gm.FoodCount(), 1);
+    EXPECT_EQ(gm.GetPlayerList().size(), 1u);
+    for (int i = 0; i < 118; ++i) gm.RenderFrame(1.0f / 60);
+    EXPECT_EQ(gm.FoodCount(), 119);
+    gm.RenderFrame(1.0f / 60);
+    gm.RenderFrame(1.0f / 60);
+    EXPECT_EQ(gm.FoodCount(), 120);
+    EXPECT_EQ(map->FoodFillRoutines(), 0);
+    // One computer snake every 2 s of real time until ten are in the game.
+    for (int i = 0; i < 10; ++i) gm.RenderFrame(1.0f / 60);
+    EXPECT_EQ(gm.GetPlayerList().size(), 2u);  // 2.2 s have passed
+    for (int i = 0; i < 60 * 30; ++i) gm.RenderFrame(1.0f / 60);
+    EXPECT_EQ(gm.GetPlayerList().size(), 10u);
+    EXPECT_FALSE(map->SnakeRoutineRunning());
+}
+
+TEST_F(MapTest, WarmUpCreatesEightSnakesAtOnce) {
+    Constants::loadingInit = true;
+    StartGame(Data::GameMode::EndlessPVE);
+    gm.RenderFrame(0.02f);
+    EXPECT_EQ(gm.GetPlayerList().size(), 8u);
+    for (const SnakePlayer* s : gm.GetPlayerList()) {
+        EXPECT_EQ(s->SnakeData().length, s->getExp());  // built at once
+        EXPECT_GE(s->Id(), 100u);
+        EXPECT_EQ(s->Data().ai, 1);
+        EXPECT_GE(s->TeamId(), 1);
+        EXPECT_LE(s->TeamId(), 9);
+        EXPECT_GE(s->SnakeData().id, 0);
+        EXPECT_LE(s->SnakeData().id, 37);
+        const int e = s->getExp();
+        EXPECT_TRUE((e >= 50 && e < 150) || (e >= 200 && e < 600) || (e >= 700 && e < 1000)) << e;
+        EXPECT_NE(s->ai(), nullptr);
+    }
+}
+
+TEST_F(MapTest, FoodAndSnakePassesOfTheStep) {
+    StartGame(Data::GameMode::EndlessPVE);
+    MapScript* map = gm.getMap();
+    // Frames 1..5 after the last snake pass add nothing; from the sixth on one item each.
+    for (int f = 1; f <= 5; ++f) map->EnterFrame(f);
+    EXPECT_EQ(gm.FoodCount(), 0);
+    map->EnterFrame(6);
+    EXPECT_EQ(gm.FoodCount(), 1);
+    EXPECT_EQ(gm.GetPlayerList().size(), 0u);
+    map->EnterFrame(61);
+    EXPECT_EQ(map->m_lastActionFrame, 61);
+    EXPECT_EQ(gm.GetPlayerList().size(), 1u);  // one computer snake per pass
+    map->EnterFrame(62);
+    EXPECT_EQ(gm.FoodCount(), 2);
+    // Power-ups: every 5 s of rendered-frame time, up to their limits, also on a full map.
+    while (gm.FoodCount() < 120) gm.AddFoodRandom();
+    for (int round = 0; round < 5; ++round) {
+        gm.RenderFrame(5.01f);
+        map->EnterFrame(70);
+    }
+    EXPECT_EQ(gm.FoodCount(), 120 + 3 + 2 + 2 + 2 + 5);
+    EXPECT_EQ(gm.magnetNum(), 3);
+    EXPECT_EQ(gm.magnifierNum(), 2);
+    EXPECT_EQ(gm.mulNum(), 2);
+    EXPECT_EQ(gm.speedUpNum(), 2);
+    EXPECT_EQ(gm.coinNum(), 5);
+}
+
+TEST_F(MapTest, MultiplayerArenasSpawnFoodButNoComputerSnakes) {
+    StartGame(Data::GameMode::EndlessPVP, 3);
+    Step(300);
+    EXPECT_GT(gm.FoodCount(), 100);
+    EXPECT_TRUE(gm.GetPlayerList().empty());
+    EXPECT_GT(gm.magnetNum(), 0);  // the step's own clock runs the power-up timer
+}
+
+TEST_F(MapTest, LobbyKeepsTwoSnakesAndNoFood) {
+    Constants::loadingInit = false;
+    StartGame(Data::GameMode::EndlessPVE, 0, true);
+    std::size_t most = 0;
+    for (int i = 0; i < 400; ++i) {
+        gm.FixedStep();
+        gm.RenderFrame(1.0f / 60);
+        ASSERT_LE(gm.GetPlayerList().size(), 2u);
+        most = std::max(most, gm.GetPlayerList().size());
+    }
+    EXPECT_EQ(most, 2u);
+    // No map food and no power-ups: only what the lobby's snakes shed or leave behind.
+    for (const NormalFood* f = gm.FirstFood(); f != nullptr; f = f->registryNext) EXPECT_FALSE(NormalFood::IsTool(f->Type()));
+    EXPECT_EQ(gm.magnetNum() + gm.magnifierNum() + gm.mulNum() + gm.speedUpNum() + gm.coinNum(), 0);
+}
+
+TEST_F(MapTest, SeaLookAfterTheUserGrowsBig) {
+    StartGame(Data::GameMode::EndlessPVP, 9);
+    Place(1, {1500, 1000}, 3001);
+    MapScript* map = gm.getMap();
+    map->EnterFrame(1);
+    EXPECT_TRUE(map->SeaBgVisible());
+    EXPECT_EQ(map->loadNewBgState, Map::loadBgState::Start);
+    for (int f = 2; f < 520 && map->loadNewBgState != Map::loadBgState::Done; ++f) map->EnterFrame(f);
+    EXPECT_EQ(map->loadNewBgState, Map::loadBgState::Done);
+    EXPECT_TRUE(gm.isSeaType);
+    EXPECT_LE(map->DefaultBgAlpha(), 0.01f);
+    // Sea food takes no picture number; tools keep their pictures.
+    const int seed = gm.Context()->random->Seed();
+    NormalFood* body = gm.AddSnakeBodyFood({100, 100}, 2);
+    EXPECT_EQ(gm.Context()->random->Seed(), seed);
+    EXPECT_TRUE(body->IsSeaType());
+    EXPECT_EQ(body->ResourcePath(), "food/food_sea");
+    EXPECT_EQ(gm.AddFood({100, 100}, 2, NormalFood::TYPE_MAGNET_FOOD)->ResourcePath(), "food/tool/magnet");
+    gm.RestartGame();  // single-player restart: plain food again, snakes kept
+    EXPECT_FALSE(gm.isSeaType);
+    EXPECT_EQ(gm.GetPlayerList().size(), 1u);
+    EXPECT_EQ(gm.FoodCount(), 1);  // the fill restarted with its first item
+    EXPECT_EQ(gm.magnetNum(), 0);
+    EXPECT_FALSE(gm.FirstFood()->IsSeaType());
+}
+
+}  // namespace
