@@ -4,11 +4,17 @@
 
 #include <set>
 
+#include "Engine/GameObject.h"
+#include "Engine/HeadlessScope.h"
+#include "Engine/Image.h"
 #include "Engine/Paths.h"
 #include "Engine/Resources.h"
+#include "Engine/SpriteFactory.h"
+#include "Engine/Text.h"
 #include "ProgressionTestSupport.h"
 #include "progression/TaskType.h"
 #include "services/LocalizationManager.h"
+#include "services/LocalizationText.h"
 
 using namespace Vermio;
 
@@ -154,6 +160,44 @@ TEST(LocalizationTablesTest, TablesAreInTheirOwnScript) {
                 hasCodePointIn(LocalizationManager("Japanese").GetText("completed"), 0x4E00, 0x9FFF));
     EXPECT_NE(LocalizationManager("Chinese").GetText("sure"), LocalizationManager("ChineseTra").GetText("taskType3"));
     EXPECT_NE(LocalizationManager("Chinese").GetText("taskType3"), LocalizationManager("ChineseTra").GetText("taskType3"));
+}
+
+}  // namespace
+
+// --- the components
+
+namespace {
+
+TEST(LocalizationComponentsTest, TextsAndPicturesAreFilledFromTheirKeysWhenTheyStart) {
+    Engine::HeadlessScope scope(Engine::AppOptions{.lang = "zh"});
+    LocalizationManager::Reset();
+    std::vector<std::string> asked;
+    Engine::Resources::RegisterSpriteGenerator("ui/Textures/Lobby/", [&](std::string_view path) {
+        asked.emplace_back(path);
+        return Engine::SpriteCanvas(4, 4).ToSprite();
+    });
+    auto* title = Engine::GameObject::Create("title");
+    auto* text = title->AddComponent<Engine::Text>();
+    title->AddComponent<LocalizationText>()->key = "sure";
+    auto* missing = Engine::GameObject::Create("missing");
+    auto* missingText = missing->AddComponent<Engine::Text>();
+    missingText->SetText("placeholder");
+    missing->AddComponent<LocalizationText>()->key = "no such key";
+    auto* logo = Engine::GameObject::Create("logo");
+    auto* image = logo->AddComponent<Engine::Image>();
+    logo->AddComponent<LocalizationPic>()->key = "logoPic";
+    auto* noPicture = Engine::GameObject::Create("no picture");
+    auto* emptyImage = noPicture->AddComponent<Engine::Image>();
+    noPicture->AddComponent<LocalizationPic>();  // the default key " " names nothing
+    Engine::GameObject::Create("bare")->AddComponent<LocalizationText>()->key = "sure";  // no text element
+
+    scope.RunFrame();
+    EXPECT_EQ(text->text(), "确定");
+    EXPECT_EQ(missingText->text(), "");
+    EXPECT_EQ(asked, std::vector<std::string>{"ui/Textures/Lobby/tcs_logo_cn"});
+    EXPECT_NE(image->sprite(), nullptr);
+    EXPECT_EQ(emptyImage->sprite(), nullptr);
+    LocalizationManager::Reset();
 }
 
 }  // namespace
