@@ -8,23 +8,20 @@
 // Clients step at 50 Hz (the engine's fixed step) and send one MoveX per executed client frame.
 #include <benchmark/benchmark.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ServerProcess.h"
 #include "network/PBSerializer.h"
 #include "network/lockstep/FSPClient.h"
 #include "network/lockstep/FSPDef.h"
@@ -166,77 +163,16 @@ BENCHMARK(BM_FramePacing)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime(
 
 // --- the dedicated server as a process
 
-class ServerProcess {
-public:
-    explicit ServerProcess(std::vector<std::string> args) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            if (FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), STDERR_FILENO);
-            close(out[0]);
-            close(out[1]);
-            static std::string exe = VERMIO_SERVER_EXE;
-            std::vector<char*> argv{exe.data()};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(exe.c_str(), argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        m_out = out[0];
-    }
-    ~ServerProcess() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0) close(m_out);
-    }
-    int RoomPort() {
-        std::string line;
-        const auto end = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < end) {
-            pollfd p{m_out, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            char c;
-            if (read(m_out, &c, 1) != 1) return 0;
-            if (c == '\n') break;
-            line += c;
-        }
-        const auto colon = line.rfind(':');
-        return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
-    }
-    // utime + stime of the process in clock ticks.
-    long CpuTicks() const {
-        std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto close = text.rfind(')');
-        if (close == std::string::npos) return -1;
-        std::istringstream fields(text.substr(close + 2));
-        std::string field;
-        long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {  // field 3 is the state
-            if (i == 14) utime = std::atol(field.c_str());
-            if (i == 15) stime = std::atol(field.c_str());
-        }
-        return utime + stime;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-};
-
 void BM_ServerProcessCpu(benchmark::State& state) {
     Tarn::Debuger::EnableLog = false;
     const bool quiet = state.range(0) != 0;
     for (auto _ : state) {
         std::vector<std::string> args = {"--bind", "127.0.0.1"};
         if (quiet) args.push_back("--quiet");
-        ServerProcess server(args);
-        const int port = server.RoomPort();
+        LockstepTest::ServerProcess server(VERMIO_SERVER_EXE, args);
+        const auto line = server.ReadLine(std::chrono::seconds(10));
+        const auto colon = line ? line->rfind(':') : std::string::npos;
+        const int port = colon == std::string::npos ? 0 : std::atoi(line->c_str() + colon + 1);
         std::vector<std::unique_ptr<Player>> players;
         if (port == 0 || !SetUpGame(players, 4, port)) {
             state.SkipWithError("game did not reach control");

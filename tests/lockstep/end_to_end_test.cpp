@@ -4,10 +4,6 @@
 // others reordered. Bounded: the server is ended by its pid, every wait has a limit.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "ServerProcess.h"
 #include "network/PBSerializer.h"
 #include "network/lockstep/FSPDef.h"
 #include "network/lockstep/FSPManager.h"
@@ -32,76 +29,6 @@ using namespace Tarn::Network::FSPLite;
 using Tarn::Network::FSPLite::Client::FSPManager;
 using Tarn::Network::RPCLite::RPCService;
 using Clock = std::chrono::steady_clock;
-
-// vermio-server started as a child process; SIGTERM by pid at the end.
-class ServerProcess {
-public:
-    explicit ServerProcess(std::vector<std::string> args) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            if (const char* log = std::getenv("VERMIO_E2E_SERVER_LOG")) {
-                FILE* f = std::fopen(log, "w");
-                if (f) dup2(fileno(f), STDERR_FILENO);
-            }
-            close(out[0]);
-            close(out[1]);
-            std::vector<char*> argv;
-            static std::string exe = VERMIO_SERVER_EXE;
-            argv.push_back(exe.data());
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(exe.c_str(), argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        m_out = out[0];
-    }
-    ~ServerProcess() {
-        if (m_pid > 0 && !m_reaped) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0) close(m_out);
-    }
-    // The first line of standard output, or nothing after the time limit.
-    std::optional<std::string> ReadLine(std::chrono::milliseconds limit) {
-        std::string line;
-        const auto end = Clock::now() + limit;
-        while (Clock::now() < end) {
-            pollfd p{m_out, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            char c;
-            if (read(m_out, &c, 1) != 1) return std::nullopt;
-            if (c == '\n') return line;
-            line += c;
-        }
-        return std::nullopt;
-    }
-    // SIGTERM, then the exit status (-1 when it did not end within the limit).
-    int Terminate(std::chrono::milliseconds limit) {
-        if (m_pid <= 0) return -1;
-        kill(m_pid, SIGTERM);
-        const auto end = Clock::now() + limit;
-        while (Clock::now() < end) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_reaped = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-    bool Started() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    bool m_reaped = false;
-};
 
 // One player: a room client and a lockstep manager that plays a fixed script.
 struct Player {
@@ -190,8 +117,9 @@ void PlayOneGame(const LinkConditions& link) {
     Tarn::Debuger::EnableLog = false;  // warnings and errors still show
     // VERMIO_E2E_SERVER_LOG=file keeps the server's full log there (diagnosing a failure).
     std::vector<std::string> args = {"--bind", "127.0.0.1", "--frame-ms", "20", "--timeout-ms", "0"};
-    if (!std::getenv("VERMIO_E2E_SERVER_LOG")) args.push_back("--quiet");
-    ServerProcess server(args);
+    const char* log = std::getenv("VERMIO_E2E_SERVER_LOG");
+    if (!log) args.push_back("--quiet");
+    LockstepTest::ServerProcess server(VERMIO_SERVER_EXE, args, log ? log : "");
     ASSERT_TRUE(server.Started());
     const auto line = server.ReadLine(std::chrono::milliseconds(10000));
     ASSERT_TRUE(line.has_value()) << "no ROOM line from vermio-server";

@@ -1,6 +1,7 @@
 #include "network/lockstep/FSPClient.h"
 
 #include "network/KCPSocket.h"
+#include "network/NetCheck.h"
 #include "network/PBSerializer.h"
 #include "network/lockstep/FSPDef.h"
 #include "network/lockstep/FSPRecords.h"
@@ -126,8 +127,11 @@ void FSPClient::EnterFrame() {
     m_RetiredSocket.reset();
     if (!m_IsRunning) return;
     if (m_WaitForReconnect) {
-        // Reachability is assumed on a desktop; a failed reconnect leaves the client closed.
-        Reconnect();
+        if (NetCheck::IsAvailable()) {
+            Reconnect();
+        } else {
+            Debuger::Log(LOG_TAG_MAIN, "EnterFrame() 等待重连，但是网络不可用！");
+        }
     }
     if (m_WaitForSendAuth) {
         m_WaitForSendAuth = false;
