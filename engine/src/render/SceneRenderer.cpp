@@ -28,7 +28,7 @@ Affine WorldToDevice(const Camera& camera, int deviceWidth, int deviceHeight) {
     m.c = center.x - (cs * cam.x - sn * cam.y);
     m.d = -sn;
     m.e = -cs;
-    m.f = h - (center.y + (sn * cam.x + cs * cam.y));
+    m.f = h - center.y + (sn * cam.x + cs * cam.y);
     return m;
 }
 
