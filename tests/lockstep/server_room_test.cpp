@@ -230,6 +230,7 @@ TEST_F(ServerFixture, TwoReadyPlayersEachGetTheirOwnStartRecord) {
     EXPECT_EQ(bob.room.players(1).id(), 2u);
     EXPECT_EQ(bob.room.players(1).name(), "Bob");
 
+    server.Room()->SetCustomGameParam({9, 8, 7});
     CallAndWait(ann, ann, "_RPC_RoomReady", 1001);
     EXPECT_EQ(server.Game(), nullptr);
     bob.rpc.RPC(RoomAddress(), "_RPC_RoomReady", std::uint32_t{1002});
@@ -245,6 +246,8 @@ TEST_F(ServerFixture, TwoReadyPlayersEachGetTheirOwnStartRecord) {
         EXPECT_EQ(fsp.host(), "127.0.0.1");
         EXPECT_EQ(fsp.port(), server.GamePort());
         EXPECT_NE(fsp.authid(), 0);
+        EXPECT_EQ(peer->start.customgameparam(), std::string("\x09\x08\x07"));
+        EXPECT_EQ(peer->start.players(static_cast<int>(id) - 1).customplayerdata(), std::string("\x01\x02\x03"));
         authIds.insert(fsp.authid());
         ASSERT_EQ(peer->start.players_size(), 2);
         for (const auto& p : peer->start.players()) {

@@ -16,6 +16,11 @@ FSPRoom::FSPRoom(FSPServer& server, const IPEndPoint& bindPoint) : RPCService(bi
 
 void FSPRoom::Create() { m_data.set_id(1); }
 
+void FSPRoom::SetCustomGameParam(Bytes custom) {
+    std::lock_guard lock(m_customLock);
+    m_customGameParam = std::move(custom);
+}
+
 const RPCLite::RPCHandlerTable& FSPRoom::Handlers() const {
     static const RPCLite::RPCHandlerTable table = RPCLite::RPCHandlerTable(RPCService::Handlers())
                                                       .Add(RPC_JoinRoom, &FSPRoom::_RPC_JoinRoom)
@@ -182,7 +187,10 @@ void FSPRoom::_Call_NotifyGameStart() {
     FSPGameStartParam param;
     *param.mutable_fspparam() = m_Server.GetParam();
     *param.mutable_players() = m_data.players();
-    if (!m_customGameParam.empty()) param.set_customgameparam(m_customGameParam.data(), m_customGameParam.size());
+    {
+        std::lock_guard lock(m_customLock);
+        if (!m_customGameParam.empty()) param.set_customgameparam(m_customGameParam.data(), m_customGameParam.size());
+    }
 
     FSPGame* game = m_Server.StartGame();
     game->onGameExit = [this](std::uint32_t playerId) { OnGameExit(playerId); };

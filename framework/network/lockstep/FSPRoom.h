@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ public:
     FSPRoom(FSPServer& server, const IPEndPoint& bindPoint);  // port 0: chosen by the system
     void Create();  // room id 1
     std::uint32_t Id() const { return m_data.id(); }
-    void SetCustomGameParam(Bytes custom) { m_customGameParam = std::move(custom); }
+    void SetCustomGameParam(Bytes custom);  // any thread (the host sets it after Start)
 
     // --- players
     // Adds (smallest free id, sid = id) or updates the player; null when the room is full.
@@ -82,6 +83,7 @@ private:
 
     FSPServer& m_Server;
     FSPRoomData m_data;
+    std::mutex m_customLock;  // the host writes from the main thread, a start reads on the server's
     Bytes m_customGameParam;
     std::map<std::uint32_t, IPEndPoint> m_mapUserId2Address;
 };
