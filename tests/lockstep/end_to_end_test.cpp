@@ -114,7 +114,11 @@ bool PumpAll(std::vector<std::unique_ptr<Player>>& players, const std::function<
 }
 
 void PlayOneGame(const LinkConditions& link) {
-    Tarn::Debuger::EnableLog = false;  // warnings and errors still show
+    // Information lines off for the run (warnings and errors still show), back on after it.
+    struct QuietLog {
+        QuietLog() { Tarn::Debuger::EnableLog = false; }
+        ~QuietLog() { Tarn::Debuger::EnableLog = true; }
+    } quiet;
     // VERMIO_E2E_SERVER_LOG=file keeps the server's full log there (diagnosing a failure).
     std::vector<std::string> args = {"--bind", "127.0.0.1", "--frame-ms", "20", "--timeout-ms", "0"};
     const char* log = std::getenv("VERMIO_E2E_SERVER_LOG");
@@ -170,7 +174,6 @@ void PlayOneGame(const LinkConditions& link) {
     }
     EXPECT_GT(keysInFrames, Player::KEYS);  // keys of several players reached every client
     EXPECT_EQ(server.Terminate(std::chrono::milliseconds(5000)), 0) << "vermio-server did not close cleanly";
-    Tarn::Debuger::EnableLog = true;
 }
 
 TEST(LockstepEndToEnd, ThreeClientsExecuteTheSameFrames) { PlayOneGame(LinkConditions{}); }
