@@ -36,7 +36,7 @@ struct ToneSpec {
     float frequencyEnd = 0;       // Hz at the end (exponential glide); 0: no glide
     Wave wave = Wave::Sine;
     float volume = 0.5f;
-    Envelope envelope;
+    Envelope envelope{};
     float vibratoHz = 0, vibratoDepth = 0;  // depth in semitones
 };
 
@@ -45,7 +45,7 @@ struct NoiseSpec {
     float duration = 0.1f;
     float volume = 0.3f;
     float lowpass = 1;            // 0..1: 1 leaves white noise, smaller is darker
-    Envelope envelope;
+    Envelope envelope{};
 };
 
 struct Note {                     // for melodies: MIDI note (60 = middle C; < 0 rests) and length in beats

@@ -184,6 +184,8 @@ void InputField::OnDisable() {
 
 void InputField::Update() {
     if (!m_focused) return;
+    // Committed text first: within one frame people type, then press Return.
+    Insert(Input::inputString());
     const std::string_view composing = Input::compositionString();
     if (composing.empty()) {
         for (const KeyEvent& k : Input::keyEvents()) {
@@ -214,7 +216,6 @@ void InputField::Update() {
             if (!m_focused) return;
         }
     }
-    Insert(Input::inputString());
     if (composing != m_composition) {
         m_composition = std::string(composing);
         Refresh();
