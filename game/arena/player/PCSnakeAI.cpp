@@ -85,6 +85,12 @@ void PCSnakeAI::Create(SnakePlayer* player) {
     m_doNeedTime = random.Range(0.1f, 0.6f);
 }
 
+void PCSnakeAI::SetType(int id, const Data::AIData& cfg) {
+    m_aiId = id;
+    m_aiCfg = cfg;
+    if (m_player != nullptr) m_player->SnakeData().HitDistanceForCheckRate = static_cast<float>(cfg.headDistance);
+}
+
 void PCSnakeAI::Release() {
     m_player = nullptr;
     m_speedEnds.Clear();

@@ -72,6 +72,10 @@ public:
     bool CurrentDirLeaveBorder(float x, float y) const;
     void TurnToCenter(float x, float y);
 
+    // Gives the snake another type record (scripted scenes, tests); the avoidance radius
+    // follows as at creation.
+    void SetType(int id, const Data::AIData& cfg);
+
     // Fires the delayed calls due at arena step `step` (called at the start of every step).
     void RunTimers(int step);
 
