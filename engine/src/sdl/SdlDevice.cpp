@@ -175,8 +175,14 @@ void SdlDevice::DrawTriangles(Texture* texture, const Vertex* vertices, int vert
                           indices[3] == 0 && indices[4] == 2 && indices[5] == 3;
         if (quad) {
             if (texture && DrawThroughVariant(texture, vertices)) return;
-            CopyQuad(native, opaque, vertices, texture ? texture->width() : 0, texture ? texture->height() : 0);
-            return;
+            // Turned quads: small ones go through SDL's triangle path (its rotated copy makes a
+            // new surface every time), large ones through the rotated copy (safe at any size).
+            const bool turned = vertices[0].position.x != vertices[1].position.x || vertices[0].position.y != vertices[3].position.y;
+            const float extent = std::max(std::fabs(vertices[2].position.x - vertices[0].position.x), std::fabs(vertices[2].position.y - vertices[0].position.y));
+            if (!turned || extent > 512) {
+                CopyQuad(native, opaque, vertices, texture ? texture->width() : 0, texture ? texture->height() : 0);
+                return;
+            }
         }
         float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
         for (int i = 1; i < vertexCount; ++i) {
