@@ -160,7 +160,12 @@ bool SdlBackend::Init(const AppOptions& options) {
 
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const bool offscreen = driver == "offscreen" || driver == "dummy";
-    if (offscreen) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (offscreen) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // Without this SDL backs the window surface with a GL renderer, loading (and leaking in)
+        // the system's EGL stack just to draw into memory.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
