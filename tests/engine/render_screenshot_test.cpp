@@ -128,6 +128,26 @@ TEST_F(Offscreen, ScreenElementsDrawOverTheWorldAndMasksClipThem) {
     EXPECT_EQ(Px(b, 160 + 50, 150), 0xC80000u); // outside it: clipped
 }
 
+TEST_F(Offscreen, AWorldSpaceCanvasFollowsItsObjectInTheWorld) {
+    // A label over a head: a canvas in the world, 100 canvas units to a world unit.
+    GameObject* head = GameObject::Create("Head");
+    head->transform()->localPosition = {-2, 0};
+    GameObject* label = GameObject::Create("Label", head);
+    auto* c = label->AddComponent<Canvas>();
+    c->renderMode = Canvas::RenderMode::WorldSpace;
+    label->transform()->localScale = {0.01f, 0.01f};
+    label->transform()->localPosition = {0, 1};
+    auto* img = GameObject::Create("Plate", label)->AddComponent<Image>();
+    img->color = Color::FromRGBA8(0, 255, 0);
+    img->rectTransform()->SetSizeDelta({100, 40});  // one unit by 0.4
+    Bitmap b = Frame();
+    EXPECT_EQ(Px(b, 160 - 100, 90 + 50), 0x00FF00u);
+    EXPECT_EQ(Px(b, 160 - 100, 90 + 50 + 15), 0xC80000u);
+    head->transform()->localPosition = {1, 0};
+    b = Frame();
+    EXPECT_EQ(Px(b, 160 + 50, 90 + 50), 0x00FF00u);
+}
+
 TEST_F(Offscreen, ARadialFillShowsOnlyItsShareClockwiseFromTheTop) {
     GameObject* ui = GameObject::Create("Canvas");
     ui->AddComponent<Canvas>()->referenceResolution = {320, 180};
