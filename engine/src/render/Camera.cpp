@@ -5,6 +5,7 @@
 
 #include "Engine/Screen.h"
 #include "Engine/Transform.h"
+#include "render/Painter.h"
 #include "render/Registry.h"
 
 namespace Engine {
@@ -73,14 +74,7 @@ Rect Camera::visibleWorldRect() const {
     const Rect r = pixelRect();
     const Vector2 c[4] = {ScreenToWorldPoint({r.xMin(), r.yMin()}), ScreenToWorldPoint({r.xMin(), r.yMax()}),
                           ScreenToWorldPoint({r.xMax(), r.yMax()}), ScreenToWorldPoint({r.xMax(), r.yMin()})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (const Vector2& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
+    return detail::BoundsOf(c, 4);
 }
 
 }  // namespace Engine

@@ -34,6 +34,18 @@ Affine Affine::Of(const Transform& t) {
     return m;
 }
 
+Rect BoundsOf(const Vector2* points, int count) {
+    if (count <= 0) return {};
+    float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+    for (int i = 1; i < count; ++i) {
+        x0 = std::min(x0, points[i].x);
+        x1 = std::max(x1, points[i].x);
+        y0 = std::min(y0, points[i].y);
+        y1 = std::max(y1, points[i].y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 IntRect IntRect::Intersect(const IntRect& o) const {
     const int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
     const int x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);

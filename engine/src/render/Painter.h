@@ -29,6 +29,9 @@ struct Affine {
     static Affine Of(const Transform& t);  // the transform's local -> world mapping
 };
 
+// Axis-aligned bounds of a few points.
+Rect BoundsOf(const Vector2* points, int count);
+
 struct IntRect {
     int x = 0, y = 0, w = 0, h = 0;
     bool empty() const { return w <= 0 || h <= 0; }

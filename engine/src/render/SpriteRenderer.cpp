@@ -56,14 +56,7 @@ Rect SpriteRenderer::worldBounds() const {
     const detail::Affine m = detail::Affine::Of(*transform());
     const Vector2 c[4] = {m.Apply({local.xMin(), local.yMin()}), m.Apply({local.xMin(), local.yMax()}),
                           m.Apply({local.xMax(), local.yMax()}), m.Apply({local.xMax(), local.yMin()})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (const Vector2& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
+    return detail::BoundsOf(c, 4);
 }
 
 void SpriteRenderer::DrawWorld(detail::WorldPainter& painter) {

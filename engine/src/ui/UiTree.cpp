@@ -43,15 +43,9 @@ NodeParts PartsOf(GameObject* go) {
 IntRect DeviceBounds(const Affine& toDevice, const Rect& r) {
     const Vector2 c[4] = {toDevice.Apply({r.xMin(), r.yMin()}), toDevice.Apply({r.xMin(), r.yMax()}),
                           toDevice.Apply({r.xMax(), r.yMax()}), toDevice.Apply({r.xMax(), r.yMin()})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (const Vector2& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    const int ix0 = static_cast<int>(std::floor(x0 + 0.5f)), iy0 = static_cast<int>(std::floor(y0 + 0.5f));
-    const int ix1 = static_cast<int>(std::floor(x1 + 0.5f)), iy1 = static_cast<int>(std::floor(y1 + 0.5f));
+    const Rect b = BoundsOf(c, 4);
+    const int ix0 = static_cast<int>(std::floor(b.xMin() + 0.5f)), iy0 = static_cast<int>(std::floor(b.yMin() + 0.5f));
+    const int ix1 = static_cast<int>(std::floor(b.xMax() + 0.5f)), iy1 = static_cast<int>(std::floor(b.yMax() + 0.5f));
     return {ix0, iy0, ix1 - ix0, iy1 - iy0};
 }
 
