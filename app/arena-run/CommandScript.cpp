@@ -1,0 +1,72 @@
+#include "CommandScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace ArenaRun {
+
+namespace {
+
+bool ParseIntField(std::string_view s, long long& out) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && r.ec == std::errc{} && r.ptr == s.data() + s.size();
+}
+
+bool ParseFloatField(std::string_view s, float& out) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+    return !s.empty() && r.ec == std::errc{} && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+}  // namespace
+
+ParseResult ParseCommandScript(std::string_view text) {
+    ParseResult result;
+    std::size_t start = 0;
+    int lineNo = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNo;
+        if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        std::string_view fields[5];
+        int count = 0;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ',' || line[i] == '\r')) ++i;
+            const std::size_t from = i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != ',' && line[i] != '\r') ++i;
+            if (i > from) {
+                if (count < 5) fields[count] = line.substr(from, i - from);
+                ++count;
+            }
+        }
+        if (count == 0) continue;
+        const auto fail = [&](std::string_view why) {
+            result.error = "line " + std::to_string(lineNo) + ": " + std::string(why);
+            result.commands.clear();
+            return result;
+        };
+        if (count != 4) return fail("expected <frame> <vkey> <argument> <player id>");
+        long long frame = 0, vkey = 0, player = 0;
+        Command c;
+        if (!ParseIntField(fields[0], frame) || frame < 0 || frame > 100000000) return fail("bad frame");
+        if (!ParseIntField(fields[1], vkey) || vkey < 0 || vkey > 1000000) return fail("bad virtual key");
+        if (!ParseFloatField(fields[2], c.arg)) return fail("bad argument");
+        if (!ParseIntField(fields[3], player) || player < 0 || player > 0xFFFFFFFFll) return fail("bad player id");
+        c.frame = static_cast<int>(frame);
+        c.vkey = static_cast<int>(vkey);
+        c.playerId = static_cast<std::uint32_t>(player);
+        result.commands.push_back(c);
+        if (end == text.size()) break;
+    }
+    std::stable_sort(result.commands.begin(), result.commands.end(),
+                     [](const Command& a, const Command& b) { return a.frame < b.frame; });
+    return result;
+}
+
+}  // namespace ArenaRun

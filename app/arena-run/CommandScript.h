@@ -1,0 +1,30 @@
+// The command script of arena-run: one virtual key per line,
+//   <frame> <vkey> <argument> <player id>
+// separated by blanks or commas; '#' starts a comment; blank lines are ignored. A key of frame
+// f is applied right after the arena step of frame f (as the multiplayer session applies a
+// lockstep frame's keys), keys of frame 0 before the first step; keys of one frame keep their
+// order in the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ArenaRun {
+
+struct Command {
+    int frame = 0;
+    int vkey = 0;
+    float arg = 0;
+    std::uint32_t playerId = 0;
+};
+
+struct ParseResult {
+    std::vector<Command> commands;  // sorted by frame, file order within a frame
+    std::string error;              // empty on success: "line 7: ..."
+};
+
+ParseResult ParseCommandScript(std::string_view text);
+
+}  // namespace ArenaRun
