@@ -1,6 +1,7 @@
 #include "progression/GameTaskSystem.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 
@@ -286,6 +287,13 @@ bool GameTaskSystem::HasCompletedTask() const {
     if (tadayTask && tadayTask->status == TaskData::STATUS_REACHED) return true;
     return std::any_of(achievementTasks.begin(), achievementTasks.end(),
                        [](const TaskData& t) { return t.status == TaskData::STATUS_REACHED; });
+}
+
+std::string GameTaskSystem::CountdownText(double timeCount) {
+    const long long s = timeCount > 0 ? static_cast<long long>(timeCount) : 0;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", (s % 86400) / 3600, (s % 3600) / 60, s % 60);
+    return text;
 }
 
 TaskData* GameTaskSystem::getAchievementTaskDataByType(int type) {

@@ -82,6 +82,10 @@ public:
     std::vector<TaskData>& GetAchievementTasks() { return achievementTasks; }
     TaskData* getAchievementTaskDataByType(int type);  // the first of that type, or none
 
+    // The quest window's countdown to the next day as HH:MM:SS (for "refreshtask"); a countdown
+    // that has run out shows 00:00:00.
+    static std::string CountdownText(double timeCount);
+
     // --- seams
     using ModeSource = std::function<int()>;     // the running arena's mode, or NO_GAME
     static void SetGameModeSource(ModeSource source);

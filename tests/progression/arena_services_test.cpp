@@ -39,7 +39,17 @@ protected:
           {"taskType": 24, "taskID": 124, "completedConditions": [5, 10, 20], "reward": [1, 2, 3]},
           {"taskType": 25, "taskID": 125, "completedConditions": [5, 10, 20], "reward": [1, 2, 3]},
           {"taskType": 6, "taskID": 106, "completedConditions": [5, 10, 20], "reward": [1, 2, 3]}])";
-        audio = host->AddComponent<AudioChannels>();
+        // Small stand-ins for the synthesised clips (SoundBankTest covers those), bound before
+        // the component wakes as a scene would bind them.
+        auto* soundHost = Engine::GameObject::Create("sound");
+        soundHost->SetActive(false);
+        audio = soundHost->AddComponent<AudioChannels>();
+        audio->m_eatClip = eat.get();
+        audio->m_shutDown = shutdown.get();
+        audio->m_gameOver = gameOver.get();
+        audio->m_bgClip = bgm.get();
+        audio->homeMusic = home.get();
+        soundHost->SetActive(true);
         m_scope->RunFrame();
     }
     void TearDown() override {
@@ -56,6 +66,12 @@ protected:
         ASSERT_TRUE(gm.IsRunning());
     }
 
+    static std::unique_ptr<Engine::AudioClip> Clip(const char* name) {
+        return std::make_unique<Engine::AudioClip>(name, std::vector<std::int16_t>(2000, 100), 1, 1000);
+    }
+    std::unique_ptr<Engine::AudioClip> eat = Clip("audio/eat"), shutdown = Clip("audio/shutdown"),
+                                       gameOver = Clip("audio/gameover"), bgm = Clip("audio/bgm"),
+                                       home = Clip("audio/home");
     std::unique_ptr<Engine::HeadlessScope> m_scope;
     GameTaskSystem* tasks = nullptr;
     AudioChannels* audio = nullptr;

@@ -140,7 +140,7 @@ TEST_F(RestartTest, AProcessKilledAtRandomMomentsLosesNoCompletedWriteAndTearsNo
         // Wait for the first completed write (at most 5 s), then kill at a random moment.
         pollfd pfd{child.out, POLLIN, 0};
         ::poll(&pfd, 1, 5000);
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 50000)(random)));
         ::kill(child.pid, SIGKILL);
         const int status = WaitExit(child.pid);
         const std::string reports = Drain(child.out);
@@ -185,6 +185,7 @@ TEST_F(RestartTest, AProcessKilledAtRandomMomentsLosesNoCompletedWriteAndTearsNo
         knownConfig = id;
     }
     EXPECT_GT(killedMidLoop, 40);  // the kills fell inside the write loop, not before it
+    EXPECT_GT(knownConfig, 0);     // and the file was rewritten on the way
 
     int temps = 0;
     for (const auto& entry : fs::directory_iterator(m_dir.path()))

@@ -529,6 +529,19 @@ TEST(TaskConfigTest, UsableEntriesLoadAndTheOthersAreSkippedWithAReason) {
     }
 }
 
+TEST(TaskCountdownTest, TheCountdownShowsHoursMinutesAndSecondsOfTheDay) {
+    EXPECT_EQ(GameTaskSystem::CountdownText(3600), "01:00:00");
+    EXPECT_EQ(GameTaskSystem::CountdownText(86399.9), "23:59:59");
+    EXPECT_EQ(GameTaskSystem::CountdownText(86400), "00:00:00");  // whole days wrap
+    EXPECT_EQ(GameTaskSystem::CountdownText(61.5), "00:01:01");
+    EXPECT_EQ(GameTaskSystem::CountdownText(0.4), "00:00:00");
+    EXPECT_EQ(GameTaskSystem::CountdownText(-5), "00:00:00");
+    // 31 December at 23:00:00 the countdown starts at an hour.
+    EXPECT_EQ(GameTaskSystem::CountdownText(
+                  static_cast<double>(Calendar::SecondsUntilNextDay(CalendarTime{2024, 12, 31, 23, 0, 0}))),
+              "01:00:00");
+}
+
 TEST(TaskDataTest, StagePastTheEndUsesTheLastStage) {
     TaskData t;
     t.completedConditions = {3, 8};
