@@ -213,8 +213,15 @@ void FontLibrary::Shutdown() {
         s.byCodePoint.clear();
     }
     m_openFonts = 0;
+    if (m_initDone) {
+        if (TTF_WasInit()) TTF_Quit();
+        FcFini();
+    }
     m_initDone = m_ready = false;
 }
+
+// The library lives to the end of the process; closing everything there keeps leak checkers quiet.
+FontLibrary::~FontLibrary() { Shutdown(); }
 
 // ---- UTF-8 ----------------------------------------------------------------------------------
 

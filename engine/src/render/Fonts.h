@@ -30,6 +30,7 @@ public:
 
     int Measure(int face, FontStyle style, int pixels, std::string_view utf8);  // advance in pixels
     void Shutdown();                                    // closes every font (process end, tests)
+    ~FontLibrary();
 
 private:
     struct Face {
