@@ -121,7 +121,9 @@ SDL_Texture* SdlDevice::Resolve(Texture* texture, bool& opaque) {
         opaque = n.opaque;
         return n.handle;
     }
-    DropVariants(n);  // made by an earlier device
+    // Anything this texture had came from an earlier renderer, which freed it with itself.
+    n.variants.clear();
+    n.candidateFrame = 0;
     n.handle = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->width(), texture->height());
     if (!n.handle) {
         Log::Error("Engine::SdlDevice cannot create a " + std::to_string(texture->width()) + "x" +
