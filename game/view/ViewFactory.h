@@ -8,12 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Engine/GameObject.h"
 #include "Engine/Ref.h"
 #include "arena/entity/EntityObject.h"
-
-namespace Engine {
-class GameObject;
-}
 
 namespace Vermio::Game::View {
 
