@@ -185,10 +185,12 @@ bool SdlBackend::Init(const AppOptions& options) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(m_renderer, &info);
-    m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // SDL's software renderer may claim vsync without waiting for anything: pace it ourselves.
+    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string(info.name ? info.name : "") == "software";
+    m_vsync = !software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     m_device = std::make_unique<detail::SdlDevice>(m_renderer);
-    m_device->SetSoftware((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string(info.name ? info.name : "") == "software");
+    m_device->SetSoftware(software);
     Log::Info("Engine::SdlBackend " + driver + " video, " + (info.name ? info.name : "?") + " renderer, " +
               std::to_string(m_device->width()) + "x" + std::to_string(m_device->height()));
 
