@@ -31,8 +31,10 @@ struct Texture::Native {
         }
     };
     std::vector<Variant> variants;
-    Variant candidate;            // asked for last frame but not made yet
-    std::uint32_t candidateFrame = 0;
+    // Quads asked for in recent frames but not made yet (9-sliced panels ask for nine).
+    static constexpr int kCandidates = 12;
+    Variant candidates[kCandidates];      // lastFrame: when it was last asked for
+    int nextCandidate = 0;
 };
 
 namespace detail {

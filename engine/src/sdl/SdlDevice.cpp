@@ -25,7 +25,7 @@ void Destroy(SDL_Texture* t) {
 void DropVariants(Texture::Native& n) {
     for (auto& v : n.variants) Destroy(v.handle);
     n.variants.clear();
-    n.candidateFrame = 0;
+    for (auto& c : n.candidates) c = {};
 }
 
 void DestroyNative(Texture::Native& n) {
@@ -123,7 +123,7 @@ SDL_Texture* SdlDevice::Resolve(Texture* texture, bool& opaque) {
     }
     // Anything this texture had came from an earlier renderer, which freed it with itself.
     n.variants.clear();
-    n.candidateFrame = 0;
+    for (auto& c : n.candidates) c = {};
     n.handle = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->width(), texture->height());
     if (!n.handle) {
         Log::Error("Engine::SdlDevice cannot create a " + std::to_string(texture->width()) + "x" +
@@ -214,7 +214,14 @@ void SdlDevice::CopyQuad(SDL_Texture* native, bool opaque, const Vertex* v, int 
     const float cx = (v[0].position.x + v[2].position.x) * 0.5f, cy = (v[0].position.y + v[2].position.y) * 0.5f;
     const double angle = std::atan2(xy, xx) * 180.0 / 3.14159265358979323846;  // clockwise on screen
     const bool mirrored = xx * yy - xy * yx > 0;  // "up" turned to point down the screen
-    const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+    SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+    if (std::fabs(angle) < 0.01 || std::fabs(std::fabs(angle) - 180) < 0.01) {
+        // Upright: whole-pixel edges, rounded the way the cached copies are, so that pieces
+        // meeting at an edge (9-sliced panels) neither overlap nor leave a gap.
+        const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+        dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+        if (dst.w <= 0 || dst.h <= 0) return;
+    }
     if (!native) {
         SDL_SetRenderDrawColor(m_renderer, r, g, b, a);
         SDL_SetRenderDrawBlendMode(m_renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -300,12 +307,19 @@ bool SdlDevice::DrawThroughVariant(Texture* texture, const Vertex* v) {
     Texture::Native& n = *texture->native();
     auto it = std::find(n.variants.begin(), n.variants.end(), key);
     if (it == n.variants.end()) {
-        // A scaled copy pays off only for quads that stay the same: wait for a second frame.
-        const bool seenBefore = n.candidateFrame + 1 >= m_frame && n.candidate == key;
-        if (scaled && !seenBefore) {
-            n.candidate = key;
-            n.candidateFrame = m_frame;
-            return false;
+        // A scaled copy pays off only for quads that stay the same: make it when the same quad
+        // was asked for in the previous frame too.
+        if (scaled) {
+            auto* slot = std::find(std::begin(n.candidates), std::end(n.candidates), key);
+            if (slot == std::end(n.candidates) || slot->lastFrame + 1 != m_frame) {
+                if (slot == std::end(n.candidates)) {
+                    slot = &n.candidates[n.nextCandidate];
+                    n.nextCandidate = (n.nextCandidate + 1) % Texture::Native::kCandidates;
+                    *slot = key;
+                }
+                slot->lastFrame = m_frame;
+                return false;
+            }
         }
         const std::size_t pixels = static_cast<std::size_t>(dw) * dh;
         if (m_variantPixelsThisFrame + pixels > kVariantPixelsPerFrame) return false;
