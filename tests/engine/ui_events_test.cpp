@@ -13,6 +13,20 @@ namespace {
 
 class EventRouting : public UiTest::UiFixture {
 protected:
+    // A 300x300 vertical scroll view in the middle with content of the given height.
+    ScrollRect* VerticalScroll(float contentHeight, RectTransform*& content) {
+        GameObject* view = Box("View", {0, 0}, {300, 300});
+        auto* scroll = view->AddComponent<ScrollRect>();
+        GameObject* c = Box("Content", {}, {}, view);
+        content = c->GetComponent<RectTransform>();
+        content->SetAnchorPreset(AnchorPreset::StretchTop);
+        content->SetSizeDelta({0, contentHeight});
+        scroll->content = content;
+        scroll->horizontal = false;
+        Frame();
+        return scroll;
+    }
+
     Button* ButtonAt(const std::string& name, Vector2 center, Vector2 size, int* clicks, GameObject* parent = nullptr) {
         GameObject* go = Box(name, center, size, parent);
         auto* b = go->AddComponent<Button>();
@@ -102,17 +116,11 @@ TEST_F(EventRouting, AMaskHidesItsChildrenOutsideItsRectangle) {
 }
 
 TEST_F(EventRouting, DraggingAButtonInsideAScrollViewScrollsInsteadOfClicking) {
-    GameObject* view = Box("View", {0, 0}, {300, 300});
-    auto* scroll = view->AddComponent<ScrollRect>();
-    GameObject* content = Box("Content", {}, {300, 900}, view);
-    auto* crt = content->GetComponent<RectTransform>();
-    crt->SetAnchorPreset(AnchorPreset::StretchTop);
-    crt->SetSizeDelta({0, 900});
-    scroll->content = crt;
-    scroll->horizontal = false;
+    RectTransform* crt = nullptr;
+    ScrollRect* scroll = VerticalScroll(900, crt);
     scroll->inertia = false;
     int clicks = 0;
-    ButtonAt("Item", {0, -50}, {280, 80}, &clicks, content)->GetComponent<RectTransform>()->SetAnchorPreset(AnchorPreset::TopCenter, {0, -20});
+    ButtonAt("Item", {0, -50}, {280, 80}, &clicks, crt->gameObject())->GetComponent<RectTransform>()->SetAnchorPreset(AnchorPreset::TopCenter, {0, -20});
     Frame();
     Click(At({0, 90}));  // a tap without movement clicks
     EXPECT_EQ(clicks, 1);
@@ -122,15 +130,8 @@ TEST_F(EventRouting, DraggingAButtonInsideAScrollViewScrollsInsteadOfClicking) {
 }
 
 TEST_F(EventRouting, AScrollViewPullsBackPastItsEndsAndStopsAtThemWhenClamped) {
-    GameObject* view = Box("View", {0, 0}, {300, 300});
-    auto* scroll = view->AddComponent<ScrollRect>();
-    GameObject* content = Box("Content", {}, {}, view);
-    auto* crt = content->GetComponent<RectTransform>();
-    crt->SetAnchorPreset(AnchorPreset::StretchTop);
-    crt->SetSizeDelta({0, 600});
-    scroll->content = crt;
-    scroll->horizontal = false;
-    Frame();
+    RectTransform* crt = nullptr;
+    ScrollRect* scroll = VerticalScroll(600, crt);
     Drag(At({0, 0}), At({0, -100}));  // down past the top: elastic
     EXPECT_LT(crt->anchoredPosition().y, 0.0f);
     Frame(120);
@@ -143,15 +144,8 @@ TEST_F(EventRouting, AScrollViewPullsBackPastItsEndsAndStopsAtThemWhenClamped) {
 }
 
 TEST_F(EventRouting, AFlungScrollViewKeepsGoingAndSlowsDown) {
-    GameObject* view = Box("View", {0, 0}, {300, 300});
-    auto* scroll = view->AddComponent<ScrollRect>();
-    GameObject* content = Box("Content", {}, {}, view);
-    auto* crt = content->GetComponent<RectTransform>();
-    crt->SetAnchorPreset(AnchorPreset::StretchTop);
-    crt->SetSizeDelta({0, 5000});
-    scroll->content = crt;
-    scroll->horizontal = false;
-    Frame();
+    RectTransform* crt = nullptr;
+    ScrollRect* scroll = VerticalScroll(5000, crt);
     Drag(At({0, -100}), At({0, 100}), 4);
     const float atRelease = crt->anchoredPosition().y;
     EXPECT_GT(scroll->velocity().y, 0.0f);

@@ -120,17 +120,8 @@ void RectTransform::SetAnchoredPosition(Vector2 v) {
     m_written = true;
 }
 
-void RectTransform::SetAnchorMin(Vector2 v) {
-    const Vector2 a = anchoredPosition();
-    m_anchorMin = v;
-    SetAnchoredPosition(a);
-}
-
-void RectTransform::SetAnchorMax(Vector2 v) {
-    const Vector2 a = anchoredPosition();
-    m_anchorMax = v;
-    SetAnchoredPosition(a);
-}
+void RectTransform::SetAnchorMin(Vector2 v) { SetAnchors(v, m_anchorMax); }
+void RectTransform::SetAnchorMax(Vector2 v) { SetAnchors(m_anchorMin, v); }
 
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
     const Vector2 a = anchoredPosition();
