@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "Engine/Layout.h"
 #include "Engine/Log.h"
 #include "Engine/Paths.h"
 #include "Engine/PlayerPrefs.h"
@@ -39,6 +40,8 @@ HeadlessScope::HeadlessScope(AppOptions options) {
         m_dataDir = options.dataDir;
     }
     PlayerPrefs::UseMemoryStore();
+    // Screens instantiate from assets/ui/ in tests as they do in the game.
+    Layout::InstallLoader();
     auto backend = std::make_unique<HeadlessBackend>(options.headlessFrameTime);
     m_backend = backend.get();
     if (!m_app.Init(options, std::move(backend))) m_backend = nullptr;
