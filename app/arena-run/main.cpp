@@ -20,6 +20,7 @@
 #include "arena/data/Constants.h"
 #include "arena/player/SnakePlayer.h"
 #include "runtime/Debuger.h"
+#include "view/HeadlessViews.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ constexpr const char* USAGE =
     "  --script FILE    command script: lines of <frame> <vkey> <argument> <player id>\n"
     "  --fps F          rendered frames per second on the virtual clock (0: no rendered frames);\n"
     "                   default 60\n"
-    "  --views KIND     none (default) or probe (stand-in views with eating animations)\n"
+    "  --views KIND     none (default), probe (stand-in views with eating animations) or real (the\n"
+    "                   game's views, rendering headless at --fps)\n"
     "  --hash-every N   print the state hash every N frames (0: only at the end); default 1000\n"
     "  --lobby          run the lobby arena (small map)\n"
     "  --warm-up        build snakes at once, as during the start-up warm-up\n"
@@ -70,6 +72,7 @@ struct Options {
     std::string script;
     double fps = 60;
     bool probeViews = false;
+    bool realViews = false;
     long long hashEvery = 1000;
     bool lobby = false;
     bool warmUp = false;
@@ -110,9 +113,10 @@ Options ParseOptions(int argc, char** argv) {
                 Fail("--fps: '" + std::string(v) + "' is not a rate from 0 to 10000");
         } else if (flag == "--views") {
             const std::string_view v = take();
-            if (v == "probe") o.probeViews = true;
-            else if (v == "none") o.probeViews = false;
-            else Fail("--views: '" + std::string(v) + "' is not none or probe");
+            o.probeViews = v == "probe";
+            o.realViews = v == "real";
+            if (!o.probeViews && !o.realViews && v != "none")
+                Fail("--views: '" + std::string(v) + "' is not none, probe or real");
         } else if (flag == "--hash-every") {
             o.hashEvery = IntArg(flag, take(), 0, 100000000);
         } else if (flag == "--lobby") {
@@ -181,6 +185,8 @@ int main(int argc, char** argv) {
     }
     ArenaRun::ProbeViews probe;
     if (o.probeViews) gm.SetViews(&probe);
+    std::unique_ptr<Vermio::Game::View::HeadlessViews> realViews;
+    if (o.realViews) realViews = std::make_unique<Vermio::Game::View::HeadlessViews>();
 
     // Every player the script names (and the user in single-player games) gets a record.
     std::set<std::uint32_t> players;
@@ -196,7 +202,7 @@ int main(int argc, char** argv) {
     gm.CreateGame(param, o.lobby);
 
     std::fprintf(stderr, "arena-run mode %d seed %d frames %lld fps %g views %s\n", o.mode, o.seed, o.frames, o.fps,
-                 o.probeViews ? "probe" : "none");
+                 o.realViews ? "real" : o.probeViews ? "probe" : "none");
 
     std::size_t next = 0;
     const auto applyKeys = [&](long long frame) {
@@ -223,6 +229,7 @@ int main(int argc, char** argv) {
             while (frame < due && frame < o.frames) step();
             gm.RenderFrame(frameTime, frameTime);
             if (o.probeViews) probe.Tick(frameTime);
+            if (realViews) realViews->RenderFrame(frameTime);
         }
     } else {
         while (frame < o.frames) step();
@@ -242,6 +249,7 @@ int main(int argc, char** argv) {
         }
     }
     gm.ReleaseGame();
+    realViews.reset();
     gm.SetViews(nullptr);
     return rc;
 }

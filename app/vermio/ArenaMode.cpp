@@ -17,8 +17,11 @@
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
 #include "arena/player/SnakePlayer.h"
+#include "progression/ArenaServicesImpl.h"
 #include "progression/PrefsManager.h"
+#include "progression/UserManager.h"
 #include "runtime/MonoHelper.h"
+#include "services/AudioChannels.h"
 #include "view/ArenaViews.h"
 #include "view/GameCamera.h"
 #include "view/GameInput.h"
@@ -36,13 +39,14 @@ bool g_lobby = false;
 
 constexpr std::uint32_t USER = Game::Constants::MY_SINGLE_ID;
 
-// The user's record as a single-player game builds it: name and skin from the preferences,
-// power-ups lengthened by the skin's upgrade levels.
+// The user's record as a single-player game builds it: the logged-in user's id and name, the
+// selected skin, power-ups lengthened by the skin's upgrade levels.
 void RegisterUser(GameManager& gm) {
+    const UserData& user = *UserManager::Instance().MainUserData();
     auto data = gm.NewPlayerData();
     data->id = USER;
-    data->userId = PrefsManager::GetUserID();
-    data->name = PrefsManager::GetNickName();
+    data->userId = user.id;
+    data->name = user.name;
     data->ai = 0;
     int skin = PrefsManager::getSkinId();
     if (!gm.skinCfg.HasSkin(skin)) skin = 0;
@@ -120,6 +124,11 @@ bool StartArena() {
         cam->orthographicSize = GameCamera::DEFAULT_SIZE;
         cam->backgroundColor = Engine::Color::FromRGBA8(22, 26, 34);
     }
+    // The player's record (coins from coin items land on it), the sounds, and the arena's calls
+    // into progression, tasks and sound.
+    UserManager::Instance().Login();
+    if (!AudioChannels::instance) Engine::GameObject::Create("AudioChannels")->AddComponent<AudioChannels>();
+    ArenaServicesImpl::Install();
     Game::View::ArenaViews::Install();
     GameInput::SetLeftHandedQuery([] { return PrefsManager::IsOpLeftHand(); });
 

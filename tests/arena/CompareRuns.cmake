@@ -2,6 +2,9 @@
 # hash lines from all of them.
 set(common --mode 2 --seed 12345 --frames 20000 --hash-every 500 --script ${SCRIPT})
 set(variants "--fps|30" "--fps|144" "--fps|0" "--fps|60|--views|probe")
+if(VARIANTS)  # "a|b,c|d": other ways to run, for callers that compare their own
+  string(REPLACE "," ";" variants "${VARIANTS}")
+endif()
 set(reference "")
 foreach(variant IN LISTS variants)
   string(REPLACE "|" " " label "${variant}")
