@@ -31,6 +31,16 @@ using Entity::Food::NormalFood;
 using Entity::Snake::SnakeNode;
 using Player::SnakePlayer;
 
+// A game manager as a fresh process has it, stepped by the test itself (no engine listeners).
+inline void ResetManager(GameManager& gm) {
+    if (gm.IsRunning()) gm.ReleaseGame();
+    gm.ResetProcessState();
+    gm.SetUseEngineLoop(false);
+    gm.SetServices(nullptr);
+    gm.SetStepAllSnakes(false);
+    gm.SetMapSizeOverride({});
+}
+
 class ViewFixture : public ::testing::Test {
 protected:
     std::unique_ptr<Engine::HeadlessScope> scope;
@@ -39,12 +49,7 @@ protected:
 
     void SetUp() override {
         scope = std::make_unique<Engine::HeadlessScope>();
-        if (gm.IsRunning()) gm.ReleaseGame();
-        gm.ResetProcessState();
-        gm.SetUseEngineLoop(false);
-        gm.SetServices(nullptr);
-        gm.SetStepAllSnakes(false);
-        gm.SetMapSizeOverride({});
+        ResetManager(gm);
         Constants::loadingInit = true;  // snakes are built at once
         Engine::Random::InitState(77u);
         ASSERT_TRUE(gm.LoadConfigTables());

@@ -1,22 +1,15 @@
 // Views never change a multiplayer arena: one seed and one key script give the same arena with
 // no views, and with the real views rendering headless at 30 and at 144 frames a second.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <memory>
 
+#include "ViewTestSupport.h"
 #include "arena/ArenaHash.h"
-#include "arena/GameManager.h"
-#include "arena/data/Constants.h"
-#include "arena/player/SnakePlayer.h"
 #include "view/HeadlessViews.h"
-#include "view/ViewFactory.h"
 
 namespace ViewTest {
 namespace {
-
-using namespace Vermio::Game;
 
 struct Outcome {
     std::uint64_t hash = 0;
@@ -30,12 +23,7 @@ Outcome RunMultiplayer(double fps, int steps) {
     std::unique_ptr<View::HeadlessViews> views;
     if (fps > 0) views = std::make_unique<View::HeadlessViews>();
     GameManager& gm = GameManager::Instance();
-    if (gm.IsRunning()) gm.ReleaseGame();
-    gm.ResetProcessState();
-    gm.SetUseEngineLoop(false);
-    gm.SetServices(nullptr);
-    gm.SetStepAllSnakes(false);
-    gm.SetMapSizeOverride({});
+    ResetManager(gm);
     Constants::loadingInit = false;  // growth spread over frames: the arena's own clock in multiplayer
     EXPECT_TRUE(gm.LoadConfigTables());
 
