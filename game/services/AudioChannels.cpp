@@ -34,7 +34,7 @@ void AudioChannels::Awake() {
     instance = this;
 }
 
-void AudioChannels::Start(int index, Engine::AudioClip* clip, float volume, float pan, float pitch, bool loop) {
+void AudioChannels::StartChannel(int index, Engine::AudioClip* clip, float volume, float pan, float pitch, bool loop) {
     CHANNEL& ch = m_channels[static_cast<std::size_t>(index)];
     ch.channel->clip = clip;
     ch.channel->volume = volume;
@@ -66,7 +66,7 @@ int AudioChannels::PlayOneShot(Engine::AudioClip* clip, float volume, float pan,
     }
     const int index = freeIndex >= 0 ? freeIndex : oldestIndex;
     if (index < 0) return -1;
-    Start(index, clip, volume, pan, pitch, false);
+    StartChannel(index, clip, volume, pan, pitch, false);
     return index;
 }
 
@@ -74,7 +74,7 @@ int AudioChannels::PlayLoop(Engine::AudioClip* clip, float volume, float pan, fl
     if (!clip || !m_channels[0].channel) return -1;
     for (int i = 0; i < AUDIO_CHANNEL_NUM; ++i) {
         if (m_channels[static_cast<std::size_t>(i)].channel->isPlaying()) continue;
-        Start(i, clip, volume, pan, pitch, true);
+        StartChannel(i, clip, volume, pan, pitch, true);
         return i;
     }
     return -1;

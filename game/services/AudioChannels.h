@@ -55,7 +55,7 @@ public:
     void StopAll();  // the eight channels, not the music player
 
 private:
-    void Start(int index, Engine::AudioClip* clip, float volume, float pan, float pitch, bool loop);
+    void StartChannel(int index, Engine::AudioClip* clip, float volume, float pan, float pitch, bool loop);
 };
 
 }  // namespace Vermio
