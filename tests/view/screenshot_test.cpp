@@ -46,6 +46,15 @@ TEST(ArenaScreenshot, TenSecondsOfPlayMakeARealPicture) {
         }
     EXPECT_GT(colours.size(), 500u);
     EXPECT_GT(ground, static_cast<long>(bitmap->width) * bitmap->height / 5);
+    // The camera sits on the user's head: the green of the first skin (a fresh player's) at the
+    // middle of the picture.
+    int green = 0;
+    for (int y = bitmap->height / 2 - 6; y <= bitmap->height / 2 + 6; ++y)
+        for (int x = bitmap->width / 2 - 6; x <= bitmap->width / 2 + 6; ++x) {
+            const std::uint8_t* p = bitmap->At(x, y);
+            green += p[1] > p[0] + 40 && p[1] > p[2] + 30;
+        }
+    EXPECT_GT(green, 20);
 #endif
 }
 
