@@ -68,7 +68,7 @@ public:
     void Start() override {
         GameManager& gm = GameManager::Instance();
         m_fixed = Tarn::MonoHelper::AddFixedUpdateListener([this] { Step(); });
-        m_die = gm.onPlayerDie.Add([this](std::uint32_t id) {
+        m_die = gm.onPlayerDie.Add([](std::uint32_t id) {
             if (id != USER) return;
             if (GameCamera* c = GameCamera::Current()) c->resetCameraSizeNow();
             Engine::Log::Info("Vermio::Arena your snake died: press R to play again");
