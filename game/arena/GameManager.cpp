@@ -30,12 +30,20 @@ GameManager::GameManager() {
     m_updateSet.reserve(1024);
     m_others.reserve(1024);
     m_removed.reserve(64);
-    m_foodScratch.reserve(256);
     m_rankList.reserve(1024);
     m_listPlayer.reserve(1024);
     m_releasedSnakes.reserve(1024);
     m_eatenFood.reserve(512);
     m_mapPlayerData.reserve(2048);
+    m_slotSnake.resize(1024, nullptr);
+    m_rekeyed.resize(1024, 0u);
+    m_slotHit.resize(1024, 0.0f);
+    m_spots.reserve(1 << 16);
+    m_spotsUnsorted.reserve(1 << 16);
+    m_spotCell.reserve(1 << 16);
+    m_candidates.reserve(256);
+    m_humanSlots.reserve(64);
+    m_freeSlots.reserve(1024);
     m_spareRecords.reserve(2048);
 }
 
@@ -135,9 +143,13 @@ void GameManager::ReleaseGame() {
     // The camera goes with the views below (OnReleaseGame releases it first).
     for (SnakePlayer* s : m_listPlayer) {
         s->Release();
+        if (s->slot >= 0) m_slotSnake[static_cast<std::size_t>(s->slot)] = nullptr;
+        s->slot = -1;
         m_releasedSnakes.push_back(s);
     }
     m_listPlayer.clear();
+    m_freeSlots.clear();
+    m_slotCount = 0;
     m_playerById.Clear();
     Tarn::Debuger::Log(LOG_TAG, "progress ReleaseGame m_listPlayer");
     m_mapFood.Clear();
@@ -297,6 +309,18 @@ SnakePlayer* GameManager::SpawnSnake(std::shared_ptr<Data::PlayerData> data, Vec
         m_snakeStore.push_back(std::make_unique<SnakePlayer>());
         snake = m_snakeStore.back().get();
     }
+    if (!m_freeSlots.empty()) {
+        snake->slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    } else {
+        snake->slot = m_slotCount++;
+        if (static_cast<int>(m_slotSnake.size()) < m_slotCount) {
+            m_slotSnake.resize(static_cast<std::size_t>(m_slotCount) * 2, nullptr);
+            m_rekeyed.resize(static_cast<std::size_t>(m_slotCount) * 2, 0u);
+            m_slotHit.resize(static_cast<std::size_t>(m_slotCount) * 2, 0.0f);
+        }
+    }
+    m_slotSnake[static_cast<std::size_t>(snake->slot)] = snake;
     snake->Create(std::move(data), pos);
     m_listPlayer.push_back(snake);
     m_playerById.Set(playerId, snake);
@@ -316,6 +340,9 @@ void GameManager::ReleasePlayerAt(int index) {
     SnakePlayer* snake = m_listPlayer[static_cast<std::size_t>(index)];
     const std::uint32_t id = snake->Id();
     snake->Release();
+    m_slotSnake[static_cast<std::size_t>(snake->slot)] = nullptr;
+    m_freeSlots.push_back(snake->slot);
+    snake->slot = -1;
     m_listPlayer.erase(m_listPlayer.begin() + index);
     if (m_playerById.Find(id) == snake) m_playerById.Remove(id);
     m_releasedSnakes.push_back(snake);
@@ -368,13 +395,19 @@ void GameManager::getScreenPlayerId(Int2 regionIndex, std::vector<std::uint32_t>
     mapScript->getScreenRegions(regionIndex, regions);
     const std::uint64_t mark = ++m_markCounter;
     for (Map::Region* region : regions) {
-        for (std::uint64_t nodeId : region->getAllSnakeNode()) {
-            SnakeNode* node = m_mapSnakeNode.Find(nodeId);
-            if (node == nullptr) {
-                Tarn::Debuger::LogError(LOG_TAG, "getScreenPlayerId() no key node {0}", nodeId);
-                continue;
+        const std::vector<std::uint64_t>& ids = region->getAllSnakeNode();
+        const std::vector<Map::Region::NodeRef>& refs = region->NodeRefs();
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            SnakePlayer* owner = refs[i].owner;
+            if (owner == nullptr) {
+                // Bound without its node: find it by id.
+                const SnakeNode* node = m_mapSnakeNode.Find(ids[i]);
+                if (node == nullptr) {
+                    Tarn::Debuger::LogError(LOG_TAG, "getScreenPlayerId() no key node {0}", ids[i]);
+                    continue;
+                }
+                owner = node->Owner();
             }
-            SnakePlayer* owner = node->Owner();
             if (owner == nullptr || owner->stepMark == mark) continue;
             owner->stepMark = mark;
             out.push_back(owner->Id());

@@ -203,6 +203,9 @@ public:
     void SetUseEngineLoop(bool on) { m_useEngineLoop = on; }
     // Tools and benchmarks: every live snake is in the update set.
     void SetStepAllSnakes(bool on) { m_stepAllSnakes = on; }
+    // Tests: the touch scan walks every node of its regions instead of the nodes that can matter
+    // (the two give the same arena).
+    void SetLiteralTouchScan(bool on) { m_literalTouch = on; }
     // Tools and benchmarks: the map size of the next games (zero: the size of the arena kind).
     void SetMapSizeOverride(Vec2 size) { m_mapSizeOverride = size; }
     // The region upkeep of every key node (what the node views do once per rendered frame).
@@ -278,8 +281,52 @@ private:
     std::vector<std::uint32_t> m_removed;
     int m_need = 0;
     int m_start = 0;
-    std::vector<std::uint64_t> m_foodScratch;
     std::vector<Player::SnakePlayer*> m_rankList;
+    // Snake slots (dense numbers of the live snakes) for the touch scan's tables.
+    std::vector<int> m_freeSlots;
+    int m_slotCount = 0;
+    std::vector<int> m_humanSlots;
+    std::vector<int> m_alwaysNear;  // snakes whose key nodes changed during the pass
+    std::vector<std::uint32_t> m_rekeyed;  // per slot: m_rekeyMark when it is in m_alwaysNear
+    std::uint32_t m_rekeyMark = 0;
+    bool m_reachValid = false;      // the node index below stands for this step's second pass
+    // Key nodes by their place after the movement pass, in cells of GRID_CELL units, for the
+    // touch scan; it visits the nodes of its regions that can matter, in the regions' order.
+    // Filled by a counting sort into one array (cell c holds m_spots[m_cellStart[c] ..
+    // m_cellStart[c + 1])).
+    static constexpr float GRID_CELL = 128.0f;
+    struct NodeSpot {
+        Vec2 pos;
+        int slot = -1;
+        int chain = 0;  // the node's place in its snake's trail; -1 for the tail
+    };
+    struct Candidate {
+        int around = 0;
+        std::uint64_t seq = 0;
+        Entity::Snake::SnakeNode* node = nullptr;
+    };
+    std::vector<NodeSpot> m_spotsUnsorted;
+    std::vector<int> m_spotCell;
+    std::vector<NodeSpot> m_spots;
+    std::vector<int> m_cellStart;
+    std::vector<float> m_slotHit;  // per slot: the largest hit radius its nodes can have this step
+    int m_gridW = 0, m_gridH = 0;
+    float m_gridMaxHit = 0.0f;
+    std::vector<Candidate> m_candidates;
+    std::vector<Player::SnakePlayer*> m_slotSnake;
+    bool m_literalTouch = false;
+    void BuildNodeGrid();
+    enum class Visit { Next, End };
+    Visit VisitNode(Player::SnakePlayer& s, Entity::Snake::SnakeNode* n, int r);
+    void TouchAroundLiteral(Player::SnakePlayer& s, int r, const Map::AroundRegions& around);
+    void ComputeReach();
+
+public:
+    // A snake's key nodes changed (its keyStep did): during the second pass of a step its
+    // nodes are then looked at by every scan.
+    void OnKeyNodesChanged(const Player::SnakePlayer& snake);
+
+private:
     std::uint64_t m_markCounter = 0;
 
     IArenaServices m_noServices;

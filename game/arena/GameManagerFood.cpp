@@ -33,7 +33,7 @@ NormalFood* GameManager::AddFood(Vec2 pos, int color, int foodtype) {
     }
     if (mapScript != nullptr)
         if (Map::Region* region = mapScript->getRegionByIndexPosition(mapScript->getRegionIndexPosition(pos)))
-            region->bindFood(foodtype, id);
+            region->bindFood(foodtype, id, pos);
     return food;
 }
 

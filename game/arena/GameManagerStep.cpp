@@ -3,6 +3,7 @@
 // The order of everything below, and of the random draws in it, is part of the multiplayer
 // contract: two devices stay in step only while they make the same draws in the same order.
 #include <algorithm>
+#include <cmath>
 
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
@@ -21,6 +22,18 @@ using Entity::Snake::SnakeNode;
 using Player::SnakePlayer;
 using Player::Component::PCSnakeAI;
 
+namespace {
+
+// Distance from p to an axis-aligned box (0 inside). Never more than the distance to any point
+// of the box, computed as Vec2::Distance computes it.
+float DistanceToBox(Vec2 p, Vec2 min, Vec2 max) {
+    const float dx = p.x < min.x ? min.x - p.x : (p.x > max.x ? p.x - max.x : 0.0f);
+    const float dy = p.y < min.y ? min.y - p.y : (p.y > max.y ? p.y - max.y : 0.0f);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
 void GameManager::EnterFrame(int frameIndex) {
     // 1, 2. Only while a game runs; the frame index (or the next one).
     if (!m_isRunning) return;
@@ -37,7 +50,10 @@ void GameManager::EnterFrame(int frameIndex) {
     for (std::uint32_t id : m_updateSet)
         if (SnakePlayer* s = GetPlayer(id)) s->EnterFrame(frameIndex);
     // 6. Second pass, highest id first.
+    ComputeReach();
+    BuildNodeGrid();
     for (auto it = m_updateSet.rbegin(); it != m_updateSet.rend(); ++it) StepSnake(*it);
+    m_reachValid = false;
     // 7. The map: food, power-ups, computer snakes, the sea look.
     if (m_map) m_map->EnterFrame(frameIndex);
     // 8. The snakes taken out off screen, announced once more.
@@ -67,7 +83,8 @@ void GameManager::FramePhase(float deltaTime, float realDeltaTime) {
 }
 
 void GameManager::UpdateNodeRegions() {
-    for (SnakePlayer* s : m_listPlayer) s->ForEachKeyNode([](SnakeNode* node) { node->UpdateRegion(); });
+    if (mapScript == nullptr) return;
+    for (SnakePlayer* s : m_listPlayer) s->UpdateKeyRegions(*mapScript);
 }
 
 void GameManager::RunDelayedCalls() {
@@ -98,6 +115,39 @@ void GameManager::BuildUpdateSet() {
     }
     std::sort(m_updateSet.begin(), m_updateSet.end());
     m_removed.clear();
+}
+
+namespace {
+
+// The grid cell of a coordinate, held inside the grid (monotone, so boxes that overlap still
+// share a cell after clamping).
+int CellOf(float v, int size, int count) {
+    const float q = v / static_cast<float>(size);
+    if (!(q >= 0.0f)) return 0;
+    if (q >= static_cast<float>(count - 1)) return count - 1;
+    return static_cast<int>(q);
+}
+
+}  // namespace
+
+void GameManager::ComputeReach() {
+    m_humanSlots.clear();
+    m_alwaysNear.clear();
+    if (++m_rekeyMark == 0) {
+        std::fill(m_rekeyed.begin(), m_rekeyed.end(), 0u);
+        m_rekeyMark = 1;
+    }
+    m_reachValid = mapScript != nullptr;
+    for (const SnakePlayer* s : m_listPlayer)
+        if (s->slot >= 0 && s->Data().ai == 0) m_humanSlots.push_back(s->slot);
+}
+
+void GameManager::OnKeyNodesChanged(const SnakePlayer& snake) {
+    if (!m_reachValid || snake.slot < 0) return;
+    auto& mark = m_rekeyed[static_cast<std::size_t>(snake.slot)];
+    if (mark == m_rekeyMark) return;
+    mark = m_rekeyMark;
+    m_alwaysNear.push_back(snake.slot);
 }
 
 void GameManager::StepSnake(std::uint32_t id) {
@@ -135,94 +185,246 @@ bool GameManager::EatAround(SnakePlayer& s) {
     mapScript->getAroundRegions(s.Head()->regionIndexPosition(), around);
     bool ate = false;
     for (Map::Region* region : around) {
+        // Items never move and lie in their region's cell: a cell out of reach holds nothing
+        // this snake can eat (the radius only grows with the magnet, within this turn).
+        const Int2 corner = region->getAbsPosition();
+        const Int2 size = region->getSize();
+        const float reach = 8.0f * s.HitDistance() + 1.0f;
+        if (DistanceToBox(s.Position(), {static_cast<float>(corner.x), static_cast<float>(corner.y)},
+                          {static_cast<float>(corner.x + size.x), static_cast<float>(corner.y + size.y)}) > reach)
+            continue;
         const auto& kinds = region->getAllFood();
         for (std::size_t k = 0; k < kinds.size(); ++k) {
-            // A copy: eating unbinds the item from this very list.
-            m_foodScratch.assign(kinds[k].ids.begin(), kinds[k].ids.end());
-            for (std::uint64_t foodId : m_foodScratch) {
+            // Eating unbinds the item from this very list and nothing else changes it during the
+            // turn, so the walk goes on at the same index after an item was eaten.
+            for (std::size_t i = 0; i < region->getAllFood()[k].ids.size();) {
+                const Map::Region::FoodList& list = region->getAllFood()[k];
+                const std::uint64_t foodId = list.ids[i];
+                // The distance test of TryEatFood on the item's stored place (the same value).
+                const float radius = s.magnetCD() > 0 ? 8.0f * s.HitDistance() : 4.0f * s.HitDistance();
+                if (!(Vec2::Distance(s.Position(), list.positions[i]) < radius)) {
+                    ++i;
+                    continue;
+                }
                 NormalFood* food = m_mapFood.Find(foodId);
                 if (food == nullptr) {
                     Tarn::Debuger::LogError(LOG_TAG, "EnterFrame() no food {0} for its region", foodId);
+                    ++i;
                     continue;
                 }
-                if (!s.TryEatFood(*food)) continue;
+                if (!s.TryEatFood(*food)) {
+                    ++i;
+                    continue;
+                }
                 RemoveFoodAt2(foodId);
+                const Vec2 target = m_context->EntityToViewPoint(s.Position() + s.Head()->Direction() * 2.0f);
                 if (!isPVE()) {
                     // Multiplayer: the item stays registered for the animation's 0.3 s of arena
                     // time whether or not a view shows it.
                     food->eatenRemoveStep = m_stepCount + EAT_ANIMATION_STEPS;
                     m_eatenFood.push_back(food);
-                    if (m_views->HasView(*food))
-                        m_views->PlayEatAnimation(*food, m_context->EntityToViewPoint(
-                                                             s.Position() + s.Head()->Direction() * 2.0f));
+                    if (m_views->HasView(*food)) m_views->PlayEatAnimation(*food, target);
                 } else if (m_views->HasView(*food)) {
-                    m_views->PlayEatAnimation(*food,
-                                              m_context->EntityToViewPoint(s.Position() + s.Head()->Direction() * 2.0f));
+                    m_views->PlayEatAnimation(*food, target);
                 } else {
                     RemoveFoodAt(foodId);
                 }
                 s.hasEatFood(*food);
                 if (s.Id() == 1) m_services->PlayEat();
                 ate = true;
+                const auto& after = region->getAllFood()[k].ids;
+                if (i < after.size() && after[i] == foodId) ++i;  // not unbound: go on
             }
         }
     }
     return ate;
 }
 
+GameManager::Visit GameManager::VisitNode(SnakePlayer& s, SnakeNode* n, int r) {
+    SnakePlayer* owner = n->Owner();
+    if (owner == &s || owner == nullptr) return Visit::Next;
+    PCSnakeAI* ai = s.ai();
+    const std::uint32_t sid = s.Id();
+    const float d = Vec2::Distance(s.Position(), n->Position());
+    // Touch (invincibility of either snake suppresses it).
+    if (s.HitTestNode(*n, d, n->GetHitDistance() + s.HitDistance())) {
+        ++killAllNum;
+        if (n->IsHead() && s.getExp() >= owner->getExp()) return Visit::Next;
+        // S dies: its food, its release, then the credit for the owner of N.
+        s.Blast();
+        ReleasePlayerAt(GetPlayerIndex(sid));
+        if (onPlayerDie) onPlayerDie(sid);
+        n->AddOneKillNum();
+        if (sid == 1) m_services->PlayShutdown();
+        else if (onPlayerKill) onPlayerKill(n->getSnakeId(), sid);
+        return Visit::End;
+    }
+    if (ai == nullptr) return Visit::Next;
+    const bool nHuman = n->PlayerData()->ai == 0;
+    if (!s.Invincible() && nHuman && n->IsHead() && r > getBeAttackRate())
+        ai->setFollowForSecondes(isUserPlayerBig() ? 1.0f : 5.5f);
+    if (r > ai->aiCfg().avoidCollide) return Visit::Next;
+    // The avoidance radius, which invincibility does not suppress.
+    if (!s.HitTestNode(*n, d, n->GetHitDistance() + s.HitDistanceForCheck())) return Visit::Next;
+    if (!n->IsHead()) {
+        if (ai->followIt() && d > 7.0f * s.HitDistance()) {
+            s.setDirection(n->Direction());
+            return Visit::Next;
+        }
+        if (s.Invincible()) ai->SpeedUp();
+        else ai->ReverseDirection(n);
+        return Visit::Next;
+    }
+    if (s.getExp() > owner->getExp() && nHuman && d < 4.0f * s.HitDistance() && r < ai->aiCfg().attackHead &&
+        !isUserPlayerBig()) {
+        ai->SpeedUpTo(n->Position() + n->Direction() * 7.0f, 3.0f);
+        return Visit::Next;
+    }
+    if (s.Invincible()) ai->SpeedUp();
+    else ai->ReverseDirection(n);
+    return Visit::End;
+}
+
+// The scan as the rules tell it: every key node of every region around the head, in region
+// order and list order.
+void GameManager::TouchAroundLiteral(SnakePlayer& s, int r, const Map::AroundRegions& around) {
+    for (Map::Region* region : around) {
+        const std::vector<std::uint64_t>& ids = region->getAllSnakeNode();
+        const std::vector<Map::Region::NodeRef>& refs = region->NodeRefs();
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            SnakeNode* n = refs[i].node;
+            if (n == nullptr || n->GlobalId() != ids[i] || n->IsReleased()) n = m_mapSnakeNode.Find(ids[i]);
+            if (n == nullptr) {
+                Tarn::Debuger::LogError(LOG_TAG, "EnterFrame() no key node {0} for its region", ids[i]);
+                continue;
+            }
+            if (VisitNode(s, n, r) == Visit::End) return;
+        }
+    }
+}
+
+void GameManager::BuildNodeGrid() {
+    const Vec2 size = m_context->mapSize;
+    m_gridW = std::max(1, static_cast<int>(size.x / GRID_CELL) + 1);
+    m_gridH = std::max(1, static_cast<int>(size.y / GRID_CELL) + 1);
+    const int cells = m_gridW * m_gridH;
+    m_spotsUnsorted.clear();
+    m_spotCell.clear();
+    m_gridMaxHit = 0.0f;
+    for (const SnakePlayer* s : m_listPlayer) {
+        if (s->slot < 0) continue;
+        const float hit = s->MaxHitBound();
+        m_slotHit[static_cast<std::size_t>(s->slot)] = hit;
+        m_gridMaxHit = std::max(m_gridMaxHit, hit);
+        const Player::Trail& trail = s->GetTrail();
+        const auto add = [&](int chain, int place) {
+            const Vec2 p = trail.Position(place);
+            m_spotsUnsorted.push_back({p, s->slot, chain});
+            m_spotCell.push_back(CellOf(p.x, static_cast<int>(GRID_CELL), m_gridW) * m_gridH +
+                                 CellOf(p.y, static_cast<int>(GRID_CELL), m_gridH));
+        };
+        add(0, 0);
+        const Data::SnakeData& data = s->SnakeData();
+        const int step = Player::KeyStepOf(data);
+        for (int i = step; i <= data.length; i += step) add(i, i);
+        add(-1, trail.Count() - 1);
+    }
+    m_cellStart.assign(static_cast<std::size_t>(cells) + 1, 0);
+    for (const int c : m_spotCell) ++m_cellStart[static_cast<std::size_t>(c) + 1];
+    for (int c = 0; c < cells; ++c) m_cellStart[static_cast<std::size_t>(c) + 1] += m_cellStart[static_cast<std::size_t>(c)];
+    m_spots.resize(m_spotsUnsorted.size());
+    // Scatter; m_cellStart[c] walks to the cell's end and is set back after.
+    for (std::size_t i = 0; i < m_spotsUnsorted.size(); ++i)
+        m_spots[static_cast<std::size_t>(m_cellStart[static_cast<std::size_t>(m_spotCell[i])]++)] = m_spotsUnsorted[i];
+    for (int c = cells; c > 0; --c) m_cellStart[static_cast<std::size_t>(c)] = m_cellStart[static_cast<std::size_t>(c) - 1];
+    m_cellStart[0] = 0;
+}
+
 void GameManager::TouchAround(SnakePlayer& s, int r) {
     if (mapScript == nullptr) return;
     Map::AroundRegions around;
     mapScript->getAroundRegions(s.Head()->regionIndexPosition(), around);
+    // The literal walk when the index cannot stand in for it: a region lists nodes of no
+    // known snake (or a test asks for it).
+    bool literal = m_literalTouch || !m_reachValid;
+    for (int a = 0; a < around.size() && !literal; ++a)
+        for (const Map::Region::SlotCount& c : around[a]->SlotCounts()) literal |= c.slot < 0;
+    if (literal) {
+        TouchAroundLiteral(s, r, around);
+        return;
+    }
+    // The nodes that can touch S or make it react: within reach of its head (a node further
+    // away changes nothing), registered in one of the regions around it, plus - for a computer
+    // snake - every human head registered there (a chase needs no distance).
     PCSnakeAI* ai = s.ai();
-    const std::uint32_t sid = s.Id();
-    for (Map::Region* region : around) {
-        const std::vector<std::uint64_t>& nodes = region->getAllSnakeNode();
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            SnakeNode* n = m_mapSnakeNode.Find(nodes[i]);
-            if (n == nullptr) {
-                Tarn::Debuger::LogError(LOG_TAG, "EnterFrame() no key node {0} for its region", nodes[i]);
-                continue;
+    const Vec2 head = s.Position();
+    const float reach = (ai != nullptr ? std::max(s.HitDistance(), s.HitDistanceForCheck()) : s.HitDistance()) + 1.0f;
+    Int2 aroundCells[9];
+    for (int a = 0; a < around.size(); ++a) aroundCells[a] = around[a]->getIndexPosition();
+    const auto aroundAt = [&](Int2 at) {
+        for (int a = 0; a < around.size(); ++a)
+            if (aroundCells[a] == at) return a;
+        return -1;
+    };
+    const auto aroundIndex = [&](const SnakeNode* n) { return aroundAt(n->regionIndexPosition()); };
+    m_candidates.clear();
+    const float maxHit = m_gridMaxHit + 1.0f;  // no spot reaches further; each spot checks exactly
+    const int x0 = CellOf(head.x - reach - maxHit, static_cast<int>(GRID_CELL), m_gridW);
+    const int x1 = CellOf(head.x + reach + maxHit, static_cast<int>(GRID_CELL), m_gridW);
+    const int y0 = CellOf(head.y - reach - maxHit, static_cast<int>(GRID_CELL), m_gridH);
+    const int y1 = CellOf(head.y + reach + maxHit, static_cast<int>(GRID_CELL), m_gridH);
+    for (int x = x0; x <= x1; ++x) {
+        for (int y = y0; y <= y1; ++y) {
+            const int c = x * m_gridH + y;
+            const int from = m_cellStart[static_cast<std::size_t>(c)], to = m_cellStart[static_cast<std::size_t>(c) + 1];
+            for (int k = from; k < to; ++k) {
+                const NodeSpot& spot = m_spots[static_cast<std::size_t>(k)];
+                const auto slot = static_cast<std::size_t>(spot.slot);
+                if (spot.slot == s.slot || m_rekeyed[slot] == m_rekeyMark) continue;
+                if (Vec2::Distance(head, spot.pos) > reach + m_slotHit[slot]) continue;
+                const SnakePlayer* owner = m_slotSnake[slot];
+                if (owner == nullptr || !owner->IsAlive()) continue;  // died earlier in the pass
+                const int chain = spot.chain >= 0 ? spot.chain : owner->GetTrail().Count() - 1;
+                const std::uint64_t seq = owner->BindSeqAt(chain);
+                if (seq == 0) continue;  // in no region list
+                const int a = aroundAt(owner->RegionAt(chain));
+                if (a >= 0) m_candidates.push_back({a, seq, owner->NodeAt(chain)});
             }
-            SnakePlayer* owner = n->Owner();
-            if (owner == &s || owner == nullptr) continue;
-            const float d = Vec2::Distance(s.Position(), n->Position());
-            if (s.HitTest(*n, d, n->GetHitDistance() + s.HitDistance())) {
-                ++killAllNum;
-                if (n->IsHead() && s.getExp() >= owner->getExp()) continue;
-                // S dies: its food, its release, then the credit for the owner of N.
-                s.Blast();
-                ReleasePlayerAt(GetPlayerIndex(sid));
-                if (onPlayerDie) onPlayerDie(sid);
-                n->AddOneKillNum();
-                if (sid == 1) m_services->PlayShutdown();
-                else if (onPlayerKill) onPlayerKill(n->getSnakeId(), sid);
-                return;
-            }
-            if (ai == nullptr) continue;
-            const bool nHuman = n->PlayerData()->ai == 0;
-            if (!s.Invincible() && nHuman && n->IsHead() && r > getBeAttackRate())
-                ai->setFollowForSecondes(isUserPlayerBig() ? 1.0f : 5.5f);
-            if (r > ai->aiCfg().avoidCollide) continue;
-            if (!s.HitTest(*n, d, n->GetHitDistance() + s.HitDistanceForCheck())) continue;
-            if (!n->IsHead()) {
-                if (ai->followIt() && d > 7.0f * s.HitDistance()) {
-                    s.setDirection(n->Direction());
-                    continue;
-                }
-                if (s.Invincible()) ai->SpeedUp();
-                else ai->ReverseDirection(n);
-                continue;
-            }
-            if (s.getExp() > owner->getExp() && nHuman && d < 4.0f * s.HitDistance() && r < ai->aiCfg().attackHead &&
-                !isUserPlayerBig()) {
-                ai->SpeedUpTo(n->Position() + n->Direction() * 7.0f, 3.0f);
-                continue;
-            }
-            if (s.Invincible()) ai->SpeedUp();
-            else ai->ReverseDirection(n);
-            return;
         }
+    }
+    // Snakes whose key nodes changed in this pass: their key nodes as they are now.
+    for (const int slot : m_alwaysNear) {
+        const SnakePlayer* other = m_slotSnake[static_cast<std::size_t>(slot)];
+        if (other == nullptr || other == &s) continue;
+        const float far = reach + other->MaxHitBound();
+        other->ForEachKeyNode([&](SnakeNode* n) {
+            if (Vec2::Distance(head, n->Position()) > far) return;
+            const std::uint64_t seq = n->BindSeq();
+            if (seq == 0) return;
+            const int a = aroundIndex(n);
+            if (a >= 0) m_candidates.push_back({a, seq, n});
+        });
+    }
+    if (ai != nullptr) {
+        for (const int slot : m_humanSlots) {
+            const SnakePlayer* human = m_slotSnake[static_cast<std::size_t>(slot)];
+            if (human == nullptr || human == &s || human->Head() == nullptr) continue;
+            SnakeNode* h = human->Head();
+            if (h->BindSeq() == 0) continue;
+            const int a = aroundIndex(h);
+            if (a < 0) continue;
+            bool present = false;
+            for (const Candidate& c : m_candidates) present |= c.node == h;
+            if (!present) m_candidates.push_back({a, h->BindSeq(), h});
+        }
+    }
+    std::sort(m_candidates.begin(), m_candidates.end(), [](const Candidate& p, const Candidate& q) {
+        return p.around != q.around ? p.around < q.around : p.seq < q.seq;
+    });
+    for (const Candidate& c : m_candidates) {
+        // Still listed where it was (a snake that died earlier in the pass took its nodes out).
+        if (c.node->IsReleased() || !c.node->IsKeyNode() || c.node->BindSeq() != c.seq) continue;
+        if (VisitNode(s, c.node, r) == Visit::End) return;
     }
 }
 

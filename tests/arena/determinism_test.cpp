@@ -6,6 +6,8 @@
 #include "ArenaTestSupport.h"
 #include "arena/ArenaHash.h"
 
+#include <cmath>
+
 namespace {
 
 using namespace ArenaTest;
@@ -83,6 +85,56 @@ TEST_F(Determinism, RenderingAndViewsDoNotChangeAMultiplayerArena) {
     EXPECT_GT(drawing.created.size(), 100u);
     // A different seed is a different arena.
     EXPECT_NE(plain, Run(4712, 3000, [](int) {}));
+}
+
+// The touch scan visits only the nodes that can matter, found through an index of node places;
+// it must give the same arena as the walk over every node of the regions. A busy single-player
+// arena (the engine's source seeded alike), on the normal map and on a large one.
+TEST_F(Determinism, IndexedTouchScanMatchesTheLiteralWalk) {
+    struct Case {
+        float scale;
+        int snakes;
+        int steps;
+    };
+    for (const Case c : {Case{1.0f, 25, 700}, Case{3.0f, 80, 250}}) {
+        std::vector<std::uint64_t> hashes[2];
+        int deaths[2] = {0, 0};
+        for (int literal = 0; literal < 2; ++literal) {
+            gm.ResetProcessState();
+            gm.SetLiteralTouchScan(literal == 1);
+            gm.SetMapSizeOverride({Constants::MAP_WIDTH * c.scale, Constants::MAP_HEIGTH * c.scale});
+            gm.SetStepAllSnakes(c.scale > 1.0f);
+            gm.nameCfg.m_currentIndex = 0;
+            Engine::Random::InitState(777);
+            Register(1, 900);
+            Data::GameParam param;
+            param.mode = Data::GameMode::EndlessPVE;
+            gm.CreateGame(param, false);
+            gm.onPlayerDie.Add([&deaths, literal](std::uint32_t) { ++deaths[literal]; });
+            gm.CreatePlayerAt(1, gm.Context()->mapSizeHalf);
+            for (int i = 0; i < c.snakes; ++i) gm.getMap()->createSnake(-1);
+            for (int f = 1; f <= c.steps; ++f) {
+                if (SnakePlayer* user = gm.getUserPlayer()) {
+                    const float a = static_cast<float>(f) * 0.03f;
+                    user->setDirection({std::cos(a), std::sin(a)});
+                } else {
+                    gm.CreatePlayerAt(1, gm.Context()->mapSizeHalf);
+                }
+                gm.EnterFrame(f);
+                gm.RenderFrame(0.02f);
+                if (f % 10 == 0) hashes[literal].push_back(HashArena(gm));
+            }
+            gm.ReleaseGame();
+        }
+        gm.SetLiteralTouchScan(false);
+        gm.SetMapSizeOverride({});
+        gm.SetStepAllSnakes(false);
+        EXPECT_GT(deaths[0], 3) << "a busy arena";
+        EXPECT_EQ(deaths[0], deaths[1]);
+        ASSERT_EQ(hashes[0].size(), hashes[1].size());
+        for (std::size_t i = 0; i < hashes[0].size(); ++i)
+            ASSERT_EQ(hashes[0][i], hashes[1][i]) << "scale " << c.scale << " differs from step " << (i + 1) * 10;
+    }
 }
 
 TEST_F(Determinism, GoldenHashOfAFixedScenario) {

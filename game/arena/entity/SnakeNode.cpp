@@ -21,6 +21,10 @@ void SnakeNode::Create(int index, Data::PlayerData* playerData, Player::SnakePla
     m_trail = owner != nullptr ? &owner->GetTrail() : nullptr;
     m_index = index;
     m_data = &playerData->snakeData;
+    if (owner != nullptr) {
+        owner->MirrorRegion(*this, m_indexPosition);  // the index of its last life
+        owner->MirrorBindSeq(*this, m_bindSeq);        // 0: a node in the pool is in no list
+    }
     isKeyNode = m_index % Player::KeyStepOf(*m_data) == 0;
     if (!isKeyNode) return;
     m_globalId = gm.getNextSnakeNodeID();
@@ -74,7 +78,7 @@ void SnakeNode::setNewKeyNode(Player::SnakePlayer* container) {
         char buffer[48];
         gm.Views().CreateView(ResourcePath(buffer, sizeof buffer), FallbackPath(), *this, container);
         gm.addSnakeNode(this);
-        if (region != nullptr) region->bindSnakeNode(m_globalId);
+        if (region != nullptr) region->bindSnakeNode(m_globalId, this);
     }
 }
 
@@ -143,9 +147,19 @@ void SnakeNode::UpdateRegion() {
     if (m_mapScript == nullptr || !isKeyNode) return;
     const Int2 now = m_mapScript->getRegionIndexPosition(Position());
     if (now == m_indexPosition) return;
-    if (Map::Region* region = m_mapScript->getRegionByIndexPosition(now)) region->bindSnakeNode(m_globalId);
+    if (Map::Region* region = m_mapScript->getRegionByIndexPosition(now)) region->bindSnakeNode(m_globalId, this);
     if (Map::Region* old = m_mapScript->getRegionByIndexPosition(m_indexPosition)) old->unbindSnakeNode(m_globalId);
-    m_indexPosition = now;
+    setRegionIndexPosition(now);
+}
+
+void SnakeNode::SetBindSeq(std::uint64_t seq) {
+    m_bindSeq = seq;
+    if (m_owner != nullptr) m_owner->MirrorBindSeq(*this, seq);
+}
+
+void SnakeNode::setRegionIndexPosition(Int2 index) {
+    m_indexPosition = index;
+    if (m_owner != nullptr) m_owner->MirrorRegion(*this, index);
 }
 
 }  // namespace Vermio::Game::Entity::Snake

@@ -32,6 +32,7 @@ enum class NodeKind : std::uint8_t { Body, Head, Tail };
 
 class SnakeNode : public Factory::EntityObject {
 public:
+    SnakeNode() = default;
     static constexpr std::string_view RECYCLE_TYPE = "Vermio.Game.Entity.Snake.SnakeNode";
     std::string_view GetRecycleType() const override { return RECYCLE_TYPE; }
 
@@ -56,7 +57,7 @@ public:
     void SetPrev(SnakeNode* node) { m_prev = node; }
     void SetNextNULL() { m_next = nullptr; }
 
-    virtual NodeKind Kind() const { return NodeKind::Body; }
+    NodeKind Kind() const { return m_kind; }
     bool IsHead() const { return Kind() == NodeKind::Head; }
     bool IsTail() const { return Kind() == NodeKind::Tail; }
     // Head radius for a head, tail radius for a tail, body radius for any other node.
@@ -73,7 +74,7 @@ public:
     std::uint64_t GlobalId() const { return m_globalId; }
     bool IsKeyNode() const { return isKeyNode; }
     Int2 regionIndexPosition() const { return m_indexPosition; }
-    void setRegionIndexPosition(Int2 index) { m_indexPosition = index; }
+    void setRegionIndexPosition(Int2 index);
     bool isSpeedUp() const { return m_data->m_isSpeedUp; }
     const std::string& getName() const { return m_playerData->name; }
     bool isAI() const { return m_playerData->ai != 0; }
@@ -90,12 +91,17 @@ public:
     // the node to the region of its current position when that differs from its stored one.
     void UpdateRegion();
 
+    // The binding of this node in its region's list (0: in none); the region sets it.
+    std::uint64_t BindSeq() const { return m_bindSeq; }
+    void SetBindSeq(std::uint64_t seq);
+
     // Leaves the chain: from now on the node reports these values (its last ones).
     void Detach(Vec2 pos, float heading, Vec2 direction);
 
     std::function<void()> OnBlast;
 
 protected:
+    explicit SnakeNode(NodeKind kind) : m_kind(kind) {}
     void CreateView();
     // Resource paths of this node's view ("snake/head/head3" ...), written into `buffer`.
     std::string_view ResourcePath(char* buffer, std::size_t size) const;
@@ -104,6 +110,7 @@ protected:
 private:
     int ChainIndex() const;
 
+    NodeKind m_kind = NodeKind::Body;
     Data::SnakeData* m_data = nullptr;
     Data::PlayerData* m_playerData = nullptr;
     Player::SnakePlayer* m_owner = nullptr;
@@ -114,6 +121,7 @@ private:
     std::uint64_t m_globalId = 0;
     bool isKeyNode = false;
     Int2 m_indexPosition;
+    std::uint64_t m_bindSeq = 0;
     Map::MapScript* m_mapScript = nullptr;
     // Values while not in a chain (pooled, or released): a pooled head starts its next life
     // with the heading and last step it had.
@@ -125,15 +133,15 @@ private:
 class SnakeHead : public SnakeNode {
 public:
     static constexpr std::string_view RECYCLE_TYPE = "Vermio.Game.Entity.Snake.SnakeHead";
+    SnakeHead() : SnakeNode(NodeKind::Head) {}
     std::string_view GetRecycleType() const override { return RECYCLE_TYPE; }
-    NodeKind Kind() const override { return NodeKind::Head; }
 };
 
 class SnakeTail : public SnakeNode {
 public:
     static constexpr std::string_view RECYCLE_TYPE = "Vermio.Game.Entity.Snake.SnakeTail";
+    SnakeTail() : SnakeNode(NodeKind::Tail) {}
     std::string_view GetRecycleType() const override { return RECYCLE_TYPE; }
-    NodeKind Kind() const override { return NodeKind::Tail; }
 };
 
 }  // namespace Vermio::Game::Entity::Snake

@@ -11,12 +11,12 @@ namespace Vermio::Game::Map {
 
 namespace {
 
-// floor(v) as an int, held inside the int range for any finite or infinite input.
+// floor(v) as an int, held inside the int range for any input (NaN counts as very small).
 int FloorIndex(float v) {
-    const float f = std::floor(v);
-    if (!(f > -1.0e9f)) return -1000000000;
-    if (f > 1.0e9f) return 1000000000;
-    return static_cast<int>(f);
+    if (!(v > -1.0e9f)) return -1000000000;
+    if (v > 1.0e9f) return 1000000000;
+    const int i = static_cast<int>(v);  // toward zero
+    return static_cast<float>(i) > v ? i - 1 : i;
 }
 
 }  // namespace

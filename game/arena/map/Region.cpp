@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "arena/data/GameContext.h"
+#include "arena/entity/SnakeNode.h"
+#include "arena/player/SnakePlayer.h"
 
 namespace Vermio::Game::Map {
 
@@ -13,26 +15,59 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size) {
     m_absPosition = {index.x * size.x, index.y * size.y};
     m_mapFood.clear();
     m_listSnakeNode.clear();
+    m_nodeRefs.clear();
+    m_slotCounts.clear();
 }
 
-void Region::bindFood(int foodtype, std::uint64_t foodId) {
-    for (FoodList& list : m_mapFood) {
-        if (list.type == foodtype) {
-            list.ids.push_back(foodId);
+void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node) {
+    m_listSnakeNode.push_back(nodeID);
+    NodeRef ref;
+    ref.seq = ++s_bindSeq;
+    if (node != nullptr) {
+        node->SetBindSeq(ref.seq);
+        ref.node = node;
+        ref.owner = node->Owner();
+        ref.chain = node->IsHead() ? 0 : node->IsTail() ? -1 : node->Index();
+        ref.slot = ref.owner != nullptr ? ref.owner->slot : -1;
+    }
+    m_nodeRefs.push_back(ref);
+    for (SlotCount& c : m_slotCounts) {
+        if (c.slot == ref.slot) {
+            ++c.count;
             return;
         }
     }
-    m_mapFood.push_back(FoodList{foodtype, {}});
+    m_slotCounts.push_back({ref.slot, 1});
+}
+
+void Region::bindFood(int foodtype, std::uint64_t foodId, Vec2 pos) {
+    for (FoodList& list : m_mapFood) {
+        if (list.type == foodtype) {
+            list.ids.push_back(foodId);
+            list.positions.push_back(pos);
+            return;
+        }
+    }
+    m_mapFood.push_back(FoodList{foodtype, {}, {}});
     m_mapFood.back().ids.reserve(16);
+    m_mapFood.back().positions.reserve(16);
     m_mapFood.back().ids.push_back(foodId);
+    m_mapFood.back().positions.push_back(pos);
 }
 
 void Region::unbindFood(int foodtype, std::uint64_t foodId) {
     for (FoodList& list : m_mapFood) {
-        if (list.type == foodtype) {
-            std::erase(list.ids, foodId);
-            return;
+        if (list.type != foodtype) continue;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.ids.size(); ++i) {
+            if (list.ids[i] == foodId) continue;
+            list.ids[kept] = list.ids[i];
+            list.positions[kept] = list.positions[i];
+            ++kept;
         }
+        list.ids.resize(kept);
+        list.positions.resize(kept);
+        return;
     }
 }
 
@@ -65,7 +100,21 @@ std::uint64_t Region::getRandomFoodId() const {
 
 void Region::unbindSnakeNode(std::uint64_t nodeID) {
     const auto found = std::find(m_listSnakeNode.begin(), m_listSnakeNode.end(), nodeID);
-    if (found != m_listSnakeNode.end()) m_listSnakeNode.erase(found);
+    if (found == m_listSnakeNode.end()) return;
+    const auto at = found - m_listSnakeNode.begin();
+    const NodeRef& ref = m_nodeRefs[static_cast<std::size_t>(at)];
+    if (ref.node != nullptr && ref.node->BindSeq() == ref.seq) ref.node->SetBindSeq(0);
+    const int slot = ref.slot;
+    for (std::size_t i = 0; i < m_slotCounts.size(); ++i) {
+        if (m_slotCounts[i].slot != slot) continue;
+        if (--m_slotCounts[i].count == 0) {
+            m_slotCounts[i] = m_slotCounts.back();
+            m_slotCounts.pop_back();
+        }
+        break;
+    }
+    m_nodeRefs.erase(m_nodeRefs.begin() + at);
+    m_listSnakeNode.erase(found);
 }
 
 }  // namespace Vermio::Game::Map

@@ -10,20 +10,27 @@
 namespace Vermio::Game::Data {
 class GameContext;
 }
+namespace Vermio::Game::Entity::Snake {
+class SnakeNode;
+}
+namespace Vermio::Game::Player {
+class SnakePlayer;
+}
 
 namespace Vermio::Game::Map {
 
 class Region {
 public:
-    // The ids of one food kind, in binding order.
+    // The ids of one food kind, in binding order, with the items' positions (items never move).
     struct FoodList {
         int type = 0;
         std::vector<std::uint64_t> ids;
+        std::vector<Vec2> positions;
     };
 
     void Init(Data::GameContext* context, Int2 index, Int2 size);
 
-    void bindFood(int foodtype, std::uint64_t foodId);    // appends (creating the kind's list)
+    void bindFood(int foodtype, std::uint64_t foodId, Vec2 pos = {});  // appends (creating the kind's list)
     void unbindFood(int foodtype, std::uint64_t foodId);  // removes every occurrence
     // Kinds in the order of their first binding; a list stays once created.
     const std::vector<FoodList>& getAllFood() const { return m_mapFood; }
@@ -33,10 +40,27 @@ public:
     // From the first kind with at least five items, a random id (never the last); else 0.
     std::uint64_t getRandomFoodId() const;
 
-    void bindSnakeNode(std::uint64_t nodeID) { m_listSnakeNode.push_back(nodeID); }
+    // Key nodes by id. The node (when given) is kept beside its id, so that the frame step
+    // reaches it and its snake without a registry lookup; the ids stay the list's content.
+    void bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node = nullptr);
     void unbindSnakeNode(std::uint64_t nodeID);  // removes the first occurrence
     const std::vector<std::uint64_t>& getAllSnakeNode() const { return m_listSnakeNode; }
     int getAllSnakeNodeNum() const { return static_cast<int>(m_listSnakeNode.size()); }
+    struct NodeRef {
+        Entity::Snake::SnakeNode* node = nullptr;
+        Player::SnakePlayer* owner = nullptr;
+        int chain = 0;  // the node's place in its snake's trail; -1 for the tail
+        int slot = -1;  // the snake's slot in the game manager's per-step tables
+        std::uint64_t seq = 0;  // binding order: the list is in rising order of it
+    };
+    const std::vector<NodeRef>& NodeRefs() const { return m_nodeRefs; }
+    // The distinct slots of the snakes with nodes here, with their node counts (slot -1: nodes
+    // bound without their node object).
+    struct SlotCount {
+        int slot = -1;
+        int count = 0;
+    };
+    const std::vector<SlotCount>& SlotCounts() const { return m_slotCounts; }
 
     Int2 getIndexPosition() const { return m_indexPosition; }
     Int2 getSize() const { return m_size; }
@@ -45,6 +69,9 @@ public:
 private:
     std::vector<FoodList> m_mapFood;
     std::vector<std::uint64_t> m_listSnakeNode;
+    std::vector<NodeRef> m_nodeRefs;  // beside m_listSnakeNode, index for index
+    std::vector<SlotCount> m_slotCounts;
+    static inline std::uint64_t s_bindSeq = 0;
     Data::GameContext* m_context = nullptr;
     Int2 m_indexPosition;
     Int2 m_size;

@@ -22,6 +22,8 @@ using Entity::Snake::SnakeTail;
 SnakePlayer::SnakePlayer() {
     // Room for a large snake, so that growth in a warm arena does not allocate.
     m_body.reserve(1024);
+    m_bodyRegion.reserve(1024);
+    m_bodySeq.reserve(1024);
     m_trail.Reserve(1024);
     m_growth.reserve(64);
     m_listCompoent.reserve(2);
@@ -73,6 +75,9 @@ void SnakePlayer::Create(std::shared_ptr<Data::PlayerData> data, Vec2 pos) {
     m_tail = EntityFactory::InstanceEntity<SnakeTail>();
     m_trail.Reset(pos, m_head->Heading(), m_head->Direction());
     m_body.assign(1, nullptr);
+    m_bodyRegion.assign(1, Int2{});
+    m_bodySeq.assign(1, 0);
+    m_tailSeq = 0;
     sd.length = 0;
     m_head->Create(0, m_data.get(), this);
     m_tail->Create(0, m_data.get(), this);
@@ -139,6 +144,9 @@ void SnakePlayer::Release() {
     m_head = nullptr;
     m_tail = nullptr;
     m_body.assign(1, nullptr);
+    m_bodyRegion.assign(1, Int2{});
+    m_bodySeq.assign(1, 0);
+    m_tailSeq = 0;
     m_alive = false;
     gm.Views().DestroySnakeContainer(*this);
     m_context = nullptr;
@@ -303,12 +311,25 @@ bool SnakePlayer::TryEatFood(const Entity::Factory::EntityObject& entity) const 
     return HitTest(entity, getDistance(entity), radius);
 }
 
+bool SnakePlayer::TryEatFood(const NormalFood& food) const {
+    const float radius = m_magnetCD > 0 ? 8.0f * m_data->snakeData.HeadHitDistance
+                                        : 4.0f * m_data->snakeData.HeadHitDistance;
+    return Vec2::Distance(Position(), food.Position()) < radius;
+}
+
 bool SnakePlayer::HitTest(const Entity::Factory::EntityObject& entity, float realDistance, float testDistance) const {
-    if (const auto* node = dynamic_cast<const SnakeNode*>(&entity)) {
-        const bool eitherInvincible = Invincible() || (node->Data() != nullptr && node->Invincible());
-        if (eitherInvincible && testDistance < HitDistanceForCheck()) return false;
-    }
+    if (const auto* node = dynamic_cast<const SnakeNode*>(&entity)) return HitTestNode(*node, realDistance, testDistance);
     return realDistance < testDistance;
+}
+
+float SnakePlayer::MaxHitBound() const {
+    const Data::SkinData& c = m_data->snakeData.m_cfg;
+    return std::max(MaxHitDistance(), static_cast<float>(std::max(c.headSize, std::max(c.bodySize, c.tailSize))));
+}
+
+float SnakePlayer::MaxHitDistance() const {
+    const Data::SnakeData& d = m_data->snakeData;
+    return std::max(d.HeadHitDistance, std::max(d.BodyHitDistance, d.TailHitDistance));
 }
 
 bool SnakePlayer::TryHitBound(Data::GameContext& context) {
@@ -364,6 +385,7 @@ void SnakePlayer::ResizeStep(int cnt, bool isReborn, bool addToNodesNum) {
     keyStep = std::min(std::max(keyStep, lo), hi);
     if (keyStep == sd.keyStep) return;
     sd.keyStep = keyStep;
+    GameManager::Instance().OnKeyNodesChanged(*this);
     for (int k = 1; k < m_trail.Count(); ++k) NodeAt(k)->setNewKeyNode(this);
 }
 
@@ -374,6 +396,8 @@ void SnakePlayer::AppendOneNode() {
     sd.length += 1;
     SnakeNode* node = EntityFactory::InstanceEntity<SnakeNode>();
     m_body.push_back(node);
+    m_bodyRegion.push_back(Int2{});
+    m_bodySeq.push_back(0);
     node->Create(sd.length, m_data.get(), this);
     SnakeNode* before = m_tail->Prev();
     before->SetNext(node);
@@ -409,6 +433,45 @@ void SnakePlayer::TickGrowth() {
     std::erase_if(m_growth, [](const GrowthJob& job) { return job.firstDone && job.appended >= job.count; });
 }
 
+void SnakePlayer::MirrorRegion(const SnakeNode& node, Int2 index) {
+    if (node.IsTail()) {
+        m_tailRegion = index;
+        return;
+    }
+    const auto i = static_cast<std::size_t>(node.IsHead() ? 0 : node.Index());
+    if (i < m_bodyRegion.size()) m_bodyRegion[i] = index;
+}
+
+void SnakePlayer::MirrorBindSeq(const SnakeNode& node, std::uint64_t seq) {
+    if (node.IsTail()) {
+        m_tailSeq = seq;
+        return;
+    }
+    const auto i = static_cast<std::size_t>(node.IsHead() ? 0 : node.Index());
+    if (i < m_bodySeq.size()) m_bodySeq[i] = seq;
+}
+
+void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
+    if (m_head == nullptr) return;
+    const Int2 size = map.m_regionSize;
+    // Inside the stored cell with a margin far above the division's rounding, the cell's index
+    // is the stored one: only nodes near or past an edge need the node and the division.
+    const auto stays = [&](Vec2 p, Int2 cell) {
+        if (cell.x < 0 || cell.y < 0) return false;
+        const float x0 = static_cast<float>(cell.x * size.x), x1 = static_cast<float>((cell.x + 1) * size.x);
+        const float y0 = static_cast<float>(cell.y * size.y), y1 = static_cast<float>((cell.y + 1) * size.y);
+        const float mx = x1 * 1e-5f + 1e-3f, my = y1 * 1e-5f + 1e-3f;
+        return p.x >= x0 + mx && p.x <= x1 - mx && p.y >= y0 + my && p.y <= y1 - my;
+    };
+    const Data::SnakeData& data = m_data->snakeData;
+    if (!stays(m_trail.Position(0), m_bodyRegion[0])) m_head->UpdateRegion();
+    const int step = KeyStepOf(data);
+    for (int i = step; i <= data.length; i += step)
+        if (!stays(m_trail.Position(i), m_bodyRegion[static_cast<std::size_t>(i)]))
+            m_body[static_cast<std::size_t>(i)]->UpdateRegion();
+    if (!stays(m_trail.Position(m_trail.Count() - 1), m_tailRegion)) m_tail->UpdateRegion();
+}
+
 void SnakePlayer::releaseOneNode(SnakeNode* node) {
     GameManager& gm = GameManager::Instance();
     gm.removeSnakeNode(node);
@@ -435,6 +498,8 @@ void SnakePlayer::SubNodes(int cnt) {
         before->SetNext(m_tail);
         m_trail.RemoveBeforeTail();
         m_body.pop_back();
+        m_bodyRegion.pop_back();
+        m_bodySeq.pop_back();
         node->Detach(place, heading, direction);
         gm.AddNormalFood(place, m_data->teamId);
         releaseOneNode(node);

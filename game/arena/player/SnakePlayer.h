@@ -65,6 +65,16 @@ public:
     bool TryEatFood(const Entity::Factory::EntityObject& entity) const;
     float getDistance(const Entity::Factory::EntityObject& entity) const;
     bool HitTest(const Entity::Factory::EntityObject& entity, float realDistance, float testDistance) const;
+    // The same for a node and for a food item, without asking what the entity is.
+    bool HitTestNode(const Entity::Snake::SnakeNode& node, float realDistance, float testDistance) const {
+        if ((Invincible() || (node.Data() != nullptr && node.Invincible())) && testDistance < HitDistanceForCheck())
+            return false;
+        return realDistance < testDistance;
+    }
+    bool TryEatFood(const Entity::Food::NormalFood& food) const;
+    // The largest hit radius of this snake's nodes, and the largest it can reach (view scale 1).
+    float MaxHitDistance() const;
+    float MaxHitBound() const;
     bool TryHitBound(Data::GameContext& context);
     void Blast();
     Vec2 GetRandomPosition(Vec2 center, int r);
@@ -122,10 +132,27 @@ public:
     template <typename Fn>
     void ForEachKeyNode(Fn&& fn) const;
 
+    // The region index each node stores, mirrored here so that the upkeep reads it without
+    // touching the node objects (SnakeNode::setRegionIndexPosition keeps it current).
+    void MirrorRegion(const Entity::Snake::SnakeNode& node, Int2 index);
+    void MirrorBindSeq(const Entity::Snake::SnakeNode& node, std::uint64_t seq);
+    // The mirrored values of the node at chain position k.
+    Int2 RegionAt(int k) const {
+        return k >= m_trail.Count() - 1 ? m_tailRegion : m_bodyRegion[static_cast<std::size_t>(k)];
+    }
+    std::uint64_t BindSeqAt(int k) const {
+        return k >= m_trail.Count() - 1 ? m_tailSeq : m_bodySeq[static_cast<std::size_t>(k)];
+    }
+    // The region upkeep of every key node (what the node views do once per rendered frame).
+    void UpdateKeyRegions(const Map::MapScript& map);
+
+
     // Reserved for the presentation (the snake's container object).
     void* viewSlot = nullptr;
-    // Per-step scratch of the game manager (screen membership marks).
+    // Per-step scratch of the game manager (screen membership marks) and the snake's slot in
+    // its per-step tables (given while the snake lives).
     std::uint64_t stepMark = 0;
+    int slot = -1;
 
 private:
     friend class Component::PCSnakeAI;
@@ -147,6 +174,10 @@ private:
     Entity::Snake::SnakeHead* m_head = nullptr;
     Entity::Snake::SnakeTail* m_tail = nullptr;
     std::vector<Entity::Snake::SnakeNode*> m_body;  // [index], slot 0 unused
+    std::vector<Int2> m_bodyRegion;                 // [index]: the node's stored region index; 0: head
+    Int2 m_tailRegion;
+    std::vector<std::uint64_t> m_bodySeq;           // [index]: the node's binding in its region list
+    std::uint64_t m_tailSeq = 0;
     Trail m_trail;
     Data::GameContext* m_context = nullptr;
     Map::MapScript* m_mapScript = nullptr;

@@ -1,5 +1,7 @@
 #include "arena/player/Trail.h"
 
+#include <algorithm>
+
 namespace Vermio::Game::Player {
 
 void Trail::Reserve(std::size_t nodes) {

@@ -1,0 +1,222 @@
+// Arena frame-step benchmarks. Times are of GameManager::EnterFrame alone (manual timing);
+// the rendered-frame parts that run between steps in single-player arenas (region upkeep,
+// growth, map routines) are done outside the timed region, once per step. In multiplayer
+// arenas they are part of the step and timed with it.
+//
+// Run with --benchmark_repetitions=N to get medians.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "Engine/Random.h"
+#include "arena/GameManager.h"
+#include "arena/data/Constants.h"
+#include "arena/entity/NormalFood.h"
+#include "arena/player/SnakePlayer.h"
+#include "runtime/Debuger.h"
+
+// ---- heap allocations: every operator new of the process passes here -------------------------
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+}
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace Vermio::Game;
+using Player::SnakePlayer;
+
+GameManager& Setup() {
+    Tarn::Debuger::EnableLog = false;
+    GameManager& gm = GameManager::Instance();
+    if (gm.IsRunning()) gm.ReleaseGame();
+    gm.ResetProcessState();
+    gm.SetUseEngineLoop(false);
+    gm.SetStepAllSnakes(false);
+    gm.SetMapSizeOverride({});
+    gm.LoadConfigTables();
+    Engine::Random::InitState(31337);
+    return gm;
+}
+
+std::shared_ptr<Data::PlayerData> User(GameManager& gm, int exp) {
+    auto data = std::make_shared<Data::PlayerData>();
+    data->id = 1;
+    data->name = "You";
+    data->snakeData.id = 3;
+    data->snakeData.setCfg(gm.skinCfg.getSkinDataById(3));
+    data->snakeData.m_experience = exp;
+    gm.RegPlayerData(data);
+    return data;
+}
+
+// The user circles around the map's centre and stays alive (reborn when it died).
+void KeepUser(GameManager& gm, int frame) {
+    SnakePlayer* user = gm.getUserPlayer();
+    if (user == nullptr) {
+        gm.getUserPlayerData()->snakeData.m_experience = 62;
+        gm.getUserPlayerData()->snakeData.nodesNum = 0;
+        user = gm.CreatePlayerAt(1, gm.Context()->mapSizeHalf);
+    }
+    const float a = static_cast<float>(frame) * 0.02f;
+    user->setDirection({std::cos(a), std::sin(a)});
+    user->SetInvincible(true);
+    user->SnakeData().invincibleSeconds = 2;
+}
+
+// A full single-player arena: the user and 9 computer snakes, 120 food, warmed up.
+void FullArena(GameManager& gm, int warmSteps) {
+    Constants::loadingInit = false;
+    User(gm, 62);
+    Data::GameParam param;
+    param.mode = Data::GameMode::EndlessPVE;
+    gm.CreateGame(param, false);
+    gm.CreatePlayerAt(1, gm.Context()->mapSizeHalf);
+    for (int f = 1; f <= warmSteps; ++f) {
+        KeepUser(gm, f);
+        gm.EnterFrame(f);
+        gm.RenderFrame(0.02f);
+    }
+}
+
+template <typename Fn>
+double Seconds(Fn&& fn) {
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_FullSinglePlayerArenaStep(benchmark::State& state) {
+    GameManager& gm = Setup();
+    FullArena(gm, 3000);
+    int f = gm.Context()->currentFrameIndex;
+    double snakes = 0, food = 0;
+    for (auto _ : state) {
+        ++f;
+        KeepUser(gm, f);
+        state.SetIterationTime(Seconds([&] { gm.EnterFrame(f); }));
+        gm.RenderFrame(0.02f);
+        snakes += static_cast<double>(gm.GetPlayerList().size());
+        food += gm.FoodCount();
+    }
+    state.counters["snakes"] = snakes / static_cast<double>(state.iterations());
+    state.counters["food"] = food / static_cast<double>(state.iterations());
+    gm.ReleaseGame();
+}
+BENCHMARK(BM_FullSinglePlayerArenaStep)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
+
+// One snake at speed 9 circling in a multiplayer arena (the whole step, frame parts included).
+void BM_SingleSnakeAtSpeed9(benchmark::State& state) {
+    GameManager& gm = Setup();
+    Constants::loadingInit = true;  // the body is built at once
+    const int exp = static_cast<int>(state.range(0));
+    User(gm, exp);
+    Data::GameParam param;
+    param.mode = Data::GameMode::EndlessPVP;
+    param.randSeed = 5;
+    gm.CreateGame(param, false);
+    SnakePlayer* s = gm.CreatePlayerAt(1, gm.Context()->mapSizeHalf);
+    s->DoVKey_Move(Data::GameVKey::SpeedUp, 6);
+    s->hasEatFood(*gm.AddFood({5, 5}, 1, Entity::Food::NormalFood::TYPE_SPEEDUP_FOOD));
+    int f = 0;
+    const auto steer = [&] {
+        const float a = static_cast<float>(f) * 0.035f;  // about 2 degrees a step: a circle of radius 257
+        s->setDirection({std::cos(a), std::sin(a)});
+        s->SetInvincible(true);
+        s->SnakeData().invincibleSeconds = 2;
+    };
+    for (int i = 0; i < 600; ++i) {
+        ++f;
+        steer();
+        gm.EnterFrame(f);
+    }
+    for (auto _ : state) {
+        ++f;
+        steer();
+        state.SetIterationTime(Seconds([&] { gm.EnterFrame(f); }));
+    }
+    state.counters["speed"] = s->MoveSpeed();
+    state.counters["nodes"] = s->SnakeData().length;
+    gm.ReleaseGame();
+}
+BENCHMARK(BM_SingleSnakeAtSpeed9)->Arg(62)->Arg(5000)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// Heap allocations per step (frame step and rendered-frame parts) once the arena is warm.
+void BM_AllocationsPerWarmStep(benchmark::State& state) {
+    GameManager& gm = Setup();
+    FullArena(gm, 6000);
+    int f = gm.Context()->currentFrameIndex;
+    std::uint64_t allocations = 0, steps = 0;
+    for (auto _ : state) {
+        ++f;
+        KeepUser(gm, f);
+        const std::uint64_t before = g_allocations.load();
+        gm.EnterFrame(f);
+        gm.RenderFrame(0.02f);
+        allocations += g_allocations.load() - before;
+        ++steps;
+    }
+    state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
+    state.counters["allocs_total"] = static_cast<double>(allocations);
+    gm.ReleaseGame();
+}
+BENCHMARK(BM_AllocationsPerWarmStep)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// 500 computer snakes on a map of ten times the normal area, every snake stepped.
+void BM_FiveHundredSnakesLargeMap(benchmark::State& state) {
+    GameManager& gm = Setup();
+    Constants::loadingInit = true;
+    const float k = std::sqrt(10.0f);
+    gm.SetMapSizeOverride({Constants::MAP_WIDTH * k, Constants::MAP_HEIGTH * k});
+    gm.SetStepAllSnakes(true);
+    Data::GameParam param;
+    param.mode = Data::GameMode::EndlessPVE;
+    gm.CreateGame(param, false);
+    const auto topUp = [&] {
+        while (gm.GetPlayerList().size() < 500) gm.getMap()->createSnake(-1);
+    };
+    topUp();
+    int f = 0;
+    for (int i = 0; i < 300; ++i) {
+        gm.EnterFrame(++f);
+        gm.RenderFrame(0.02f);
+        topUp();
+    }
+    double stepped = 0, nodes = 0, food = 0;
+    for (auto _ : state) {
+        ++f;
+        state.SetIterationTime(Seconds([&] { gm.EnterFrame(f); }));
+        stepped += static_cast<double>(gm.LastUpdateSet().size());
+        food += gm.FoodCount();
+        for (const SnakePlayer* s : gm.GetPlayerList()) nodes += s->SnakeData().length;
+        gm.RenderFrame(0.02f);
+        topUp();
+    }
+    state.counters["stepped"] = stepped / static_cast<double>(state.iterations());
+    state.counters["nodes_per_snake"] = nodes / stepped;
+    state.counters["food"] = food / static_cast<double>(state.iterations());
+    gm.ReleaseGame();
+    gm.SetStepAllSnakes(false);
+    gm.SetMapSizeOverride({});
+}
+BENCHMARK(BM_FiveHundredSnakesLargeMap)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
