@@ -159,10 +159,11 @@ void BM_SingleSnakeAtSpeed9(benchmark::State& state) {
 }
 BENCHMARK(BM_SingleSnakeAtSpeed9)->Arg(62)->Arg(5000)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
-// Heap allocations per step (frame step and rendered-frame parts) once the arena is warm.
+// Heap allocations per step (frame step and rendered-frame parts) once the arena is warm: its
+// pools and lists have grown to what the arena needs (snakes keep their storage in the pool).
 void BM_AllocationsPerWarmStep(benchmark::State& state) {
     GameManager& gm = Setup();
-    FullArena(gm, 6000);
+    FullArena(gm, 30000);
     int f = gm.Context()->currentFrameIndex;
     std::uint64_t allocations = 0, steps = 0;
     for (auto _ : state) {

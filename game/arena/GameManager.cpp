@@ -33,6 +33,10 @@ GameManager::GameManager() {
     m_rankList.reserve(1024);
     m_listPlayer.reserve(1024);
     m_releasedSnakes.reserve(1024);
+    m_freeSnakes.reserve(1024);
+    m_freeAI.reserve(1024);
+    m_snakeStore.reserve(1024);
+    m_aiStore.reserve(1024);
     m_eatenFood.reserve(512);
     m_mapPlayerData.reserve(2048);
     m_slotSnake.resize(1024, nullptr);
@@ -116,6 +120,18 @@ void GameManager::CreateGame(const Data::GameParam& param, bool isLobby) {
 
     EntityFactory::Init();
     m_views->OnCreateGame(*m_context, *mapScript, isLobby);
+    // After the views' start (a view factory that starts anew empties the shared pool).
+    EntityFactory::Prefill<SnakeNode>(m_reserveNodes);
+    EntityFactory::Prefill<Entity::Snake::SnakeHead>(64);
+    EntityFactory::Prefill<Entity::Snake::SnakeTail>(64);
+    EntityFactory::Prefill<NormalFood>(m_reserveFood);
+    m_mapSnakeNode.Reserve(m_reserveNodes / 2);
+    m_mapFood.Reserve(m_reserveFood);
+    while (m_spareRecords.size() < m_reserveRecords) {
+        auto record = std::make_shared<Data::PlayerData>();
+        record->name.reserve(48);
+        m_spareRecords.push_back(std::move(record));
+    }
     m_isRunning = true;
     m_foodIdBase = m_foodID;
     m_snakeNodeIdBase = m_snakeNodeID;
@@ -241,7 +257,7 @@ std::shared_ptr<Data::PlayerData> GameManager::NewPlayerData() {
         std::shared_ptr<Data::PlayerData> record = std::move(m_spareRecords.back());
         m_spareRecords.pop_back();
         if (!record || record.use_count() != 1) continue;
-        // Reused in place: assignment keeps the name's storage.
+        // Reused in place: the name keeps its storage.
         std::string name = std::move(record->name);
         *record = Data::PlayerData{};
         name.clear();

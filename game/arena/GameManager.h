@@ -206,6 +206,14 @@ public:
     // Tests: the touch scan walks every node of its regions instead of the nodes that can matter
     // (the two give the same arena).
     void SetLiteralTouchScan(bool on) { m_literalTouch = on; }
+    // Entities made ready when a game is created (pooled before the first step), so that a
+    // growing arena does not allocate: body nodes and food items. Also the spare records of
+    // computer snakes.
+    void SetEntityReserve(std::size_t nodes, std::size_t food, std::size_t records) {
+        m_reserveNodes = nodes;
+        m_reserveFood = food;
+        m_reserveRecords = records;
+    }
     // Tools and benchmarks: the map size of the next games (zero: the size of the arena kind).
     void SetMapSizeOverride(Vec2 size) { m_mapSizeOverride = size; }
     // The region upkeep of every key node (what the node views do once per rendered frame).
@@ -294,7 +302,7 @@ private:
     // touch scan; it visits the nodes of its regions that can matter, in the regions' order.
     // Filled by a counting sort into one array (cell c holds m_spots[m_cellStart[c] ..
     // m_cellStart[c + 1])).
-    static constexpr float GRID_CELL = 128.0f;
+    static constexpr float GRID_CELL = 128.0f;  // GridCell() in the step multiplies by 1/128
     struct NodeSpot {
         Vec2 pos;
         int slot = -1;
@@ -303,7 +311,9 @@ private:
     struct Candidate {
         int around = 0;
         std::uint64_t seq = 0;
-        Entity::Snake::SnakeNode* node = nullptr;
+        Player::SnakePlayer* owner = nullptr;
+        int chain = 0;  // place in the owner's trail
+        Vec2 pos;
     };
     std::vector<NodeSpot> m_spotsUnsorted;
     std::vector<int> m_spotCell;
@@ -317,7 +327,9 @@ private:
     bool m_literalTouch = false;
     void BuildNodeGrid();
     enum class Visit { Next, End };
-    Visit VisitNode(Player::SnakePlayer& s, Entity::Snake::SnakeNode* n, int r);
+    // One node N met by S's scan (N given by its snake and trail place; the node object is
+    // looked at only when an action needs it).
+    Visit VisitNode(Player::SnakePlayer& s, Player::SnakePlayer& owner, int chain, Vec2 pos, int r);
     void TouchAroundLiteral(Player::SnakePlayer& s, int r, const Map::AroundRegions& around);
     void ComputeReach();
 
@@ -336,6 +348,9 @@ private:
     std::unique_ptr<Tarn::TarnRandom> m_viewRandom;
     bool m_useEngineLoop = true;
     bool m_stepAllSnakes = false;
+    std::size_t m_reserveNodes = 16384;
+    std::size_t m_reserveFood = 2048;
+    std::size_t m_reserveRecords = 512;
     Vec2 m_mapSizeOverride;
     std::uint64_t m_fixedListener = 0;
     std::uint64_t m_frameListener = 0;

@@ -34,6 +34,25 @@ float DistanceToBox(Vec2 p, Vec2 min, Vec2 max) {
 
 }  // namespace
 
+namespace {
+
+// Grid cell of a coordinate (GRID_CELL is a power of two: the product is exact).
+inline int GridCell(float v, int count) {
+    const float q = v * (1.0f / 128.0f);
+    if (!(q >= 0.0f)) return 0;
+    if (q >= static_cast<float>(count - 1)) return count - 1;
+    return static_cast<int>(q);
+}
+
+// A pre-test that never drops a point that Vec2::Distance(a, b) <= limit would keep (the margin
+// covers the rounding of the squares).
+inline bool Beyond(Vec2 a, Vec2 b, float limit) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy > limit * limit * 1.0001f + 1e-3f;
+}
+
+}  // namespace
+
 void GameManager::EnterFrame(int frameIndex) {
     // 1, 2. Only while a game runs; the frame index (or the next one).
     if (!m_isRunning) return;
@@ -117,18 +136,6 @@ void GameManager::BuildUpdateSet() {
     m_removed.clear();
 }
 
-namespace {
-
-// The grid cell of a coordinate, held inside the grid (monotone, so boxes that overlap still
-// share a cell after clamping).
-int CellOf(float v, int size, int count) {
-    const float q = v / static_cast<float>(size);
-    if (!(q >= 0.0f)) return 0;
-    if (q >= static_cast<float>(count - 1)) return count - 1;
-    return static_cast<int>(q);
-}
-
-}  // namespace
 
 void GameManager::ComputeReach() {
     m_humanSlots.clear();
@@ -202,7 +209,7 @@ bool GameManager::EatAround(SnakePlayer& s) {
                 const std::uint64_t foodId = list.ids[i];
                 // The distance test of TryEatFood on the item's stored place (the same value).
                 const float radius = s.magnetCD() > 0 ? 8.0f * s.HitDistance() : 4.0f * s.HitDistance();
-                if (!(Vec2::Distance(s.Position(), list.positions[i]) < radius)) {
+                if (Beyond(s.Position(), list.positions[i], radius)) {
                     ++i;
                     continue;
                 }
@@ -240,48 +247,58 @@ bool GameManager::EatAround(SnakePlayer& s) {
     return ate;
 }
 
-GameManager::Visit GameManager::VisitNode(SnakePlayer& s, SnakeNode* n, int r) {
-    SnakePlayer* owner = n->Owner();
-    if (owner == &s || owner == nullptr) return Visit::Next;
+GameManager::Visit GameManager::VisitNode(SnakePlayer& s, SnakePlayer& owner, int chain, Vec2 pos, int r) {
+    if (&owner == &s) return Visit::Next;
     PCSnakeAI* ai = s.ai();
     const std::uint32_t sid = s.Id();
-    const float d = Vec2::Distance(s.Position(), n->Position());
-    // Touch (invincibility of either snake suppresses it).
-    if (s.HitTestNode(*n, d, n->GetHitDistance() + s.HitDistance())) {
+    const Data::SnakeData& nd = owner.SnakeData();
+    const bool nHead = chain == 0;
+    const float nHit = nHead ? nd.HeadHitDistance : chain >= owner.GetTrail().Count() - 1 ? nd.TailHitDistance
+                                                                                          : nd.BodyHitDistance;
+    const float d = Vec2::Distance(s.Position(), pos);
+    // The hit test of a node: invincibility of either snake suppresses hits within the
+    // avoidance radius.
+    const auto hit = [&](float test) {
+        if ((s.Invincible() || nd.invincible) && test < s.HitDistanceForCheck()) return false;
+        return d < test;
+    };
+    // Touch.
+    if (hit(nHit + s.HitDistance())) {
         ++killAllNum;
-        if (n->IsHead() && s.getExp() >= owner->getExp()) return Visit::Next;
+        if (nHead && s.getExp() >= owner.getExp()) return Visit::Next;
         // S dies: its food, its release, then the credit for the owner of N.
         s.Blast();
         ReleasePlayerAt(GetPlayerIndex(sid));
         if (onPlayerDie) onPlayerDie(sid);
-        n->AddOneKillNum();
+        owner.NodeAt(chain)->AddOneKillNum();
         if (sid == 1) m_services->PlayShutdown();
-        else if (onPlayerKill) onPlayerKill(n->getSnakeId(), sid);
+        else if (onPlayerKill) onPlayerKill(owner.Id(), sid);
         return Visit::End;
     }
     if (ai == nullptr) return Visit::Next;
-    const bool nHuman = n->PlayerData()->ai == 0;
-    if (!s.Invincible() && nHuman && n->IsHead() && r > getBeAttackRate())
+    const bool nHuman = owner.Data().ai == 0;
+    if (!s.Invincible() && nHuman && nHead && r > getBeAttackRate())
         ai->setFollowForSecondes(isUserPlayerBig() ? 1.0f : 5.5f);
     if (r > ai->aiCfg().avoidCollide) return Visit::Next;
     // The avoidance radius, which invincibility does not suppress.
-    if (!s.HitTestNode(*n, d, n->GetHitDistance() + s.HitDistanceForCheck())) return Visit::Next;
-    if (!n->IsHead()) {
+    if (!hit(nHit + s.HitDistanceForCheck())) return Visit::Next;
+    const Vec2 step = owner.GetTrail().Direction(chain);
+    if (!nHead) {
         if (ai->followIt() && d > 7.0f * s.HitDistance()) {
-            s.setDirection(n->Direction());
+            s.setDirection(step);
             return Visit::Next;
         }
         if (s.Invincible()) ai->SpeedUp();
-        else ai->ReverseDirection(n);
+        else ai->ReverseDirection(owner.NodeAt(chain));
         return Visit::Next;
     }
-    if (s.getExp() > owner->getExp() && nHuman && d < 4.0f * s.HitDistance() && r < ai->aiCfg().attackHead &&
+    if (s.getExp() > owner.getExp() && nHuman && d < 4.0f * s.HitDistance() && r < ai->aiCfg().attackHead &&
         !isUserPlayerBig()) {
-        ai->SpeedUpTo(n->Position() + n->Direction() * 7.0f, 3.0f);
+        ai->SpeedUpTo(pos + step * 7.0f, 3.0f);
         return Visit::Next;
     }
     if (s.Invincible()) ai->SpeedUp();
-    else ai->ReverseDirection(n);
+    else ai->ReverseDirection(owner.NodeAt(chain));
     return Visit::End;
 }
 
@@ -298,7 +315,10 @@ void GameManager::TouchAroundLiteral(SnakePlayer& s, int r, const Map::AroundReg
                 Tarn::Debuger::LogError(LOG_TAG, "EnterFrame() no key node {0} for its region", ids[i]);
                 continue;
             }
-            if (VisitNode(s, n, r) == Visit::End) return;
+            SnakePlayer* owner = n->Owner();
+            if (owner == nullptr) continue;
+            const int chain = n->IsHead() ? 0 : n->IsTail() ? owner->GetTrail().Count() - 1 : n->Index();
+            if (VisitNode(s, *owner, chain, n->Position(), r) == Visit::End) return;
         }
     }
 }
@@ -320,8 +340,7 @@ void GameManager::BuildNodeGrid() {
         const auto add = [&](int chain, int place) {
             const Vec2 p = trail.Position(place);
             m_spotsUnsorted.push_back({p, s->slot, chain});
-            m_spotCell.push_back(CellOf(p.x, static_cast<int>(GRID_CELL), m_gridW) * m_gridH +
-                                 CellOf(p.y, static_cast<int>(GRID_CELL), m_gridH));
+            m_spotCell.push_back(GridCell(p.x, m_gridW) * m_gridH + GridCell(p.y, m_gridH));
         };
         add(0, 0);
         const Data::SnakeData& data = s->SnakeData();
@@ -369,10 +388,8 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
     const auto aroundIndex = [&](const SnakeNode* n) { return aroundAt(n->regionIndexPosition()); };
     m_candidates.clear();
     const float maxHit = m_gridMaxHit + 1.0f;  // no spot reaches further; each spot checks exactly
-    const int x0 = CellOf(head.x - reach - maxHit, static_cast<int>(GRID_CELL), m_gridW);
-    const int x1 = CellOf(head.x + reach + maxHit, static_cast<int>(GRID_CELL), m_gridW);
-    const int y0 = CellOf(head.y - reach - maxHit, static_cast<int>(GRID_CELL), m_gridH);
-    const int y1 = CellOf(head.y + reach + maxHit, static_cast<int>(GRID_CELL), m_gridH);
+    const int x0 = GridCell(head.x - reach - maxHit, m_gridW), x1 = GridCell(head.x + reach + maxHit, m_gridW);
+    const int y0 = GridCell(head.y - reach - maxHit, m_gridH), y1 = GridCell(head.y + reach + maxHit, m_gridH);
     for (int x = x0; x <= x1; ++x) {
         for (int y = y0; y <= y1; ++y) {
             const int c = x * m_gridH + y;
@@ -381,14 +398,14 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
                 const NodeSpot& spot = m_spots[static_cast<std::size_t>(k)];
                 const auto slot = static_cast<std::size_t>(spot.slot);
                 if (spot.slot == s.slot || m_rekeyed[slot] == m_rekeyMark) continue;
-                if (Vec2::Distance(head, spot.pos) > reach + m_slotHit[slot]) continue;
+                if (Beyond(head, spot.pos, reach + m_slotHit[slot])) continue;
                 const SnakePlayer* owner = m_slotSnake[slot];
                 if (owner == nullptr || !owner->IsAlive()) continue;  // died earlier in the pass
                 const int chain = spot.chain >= 0 ? spot.chain : owner->GetTrail().Count() - 1;
                 const std::uint64_t seq = owner->BindSeqAt(chain);
                 if (seq == 0) continue;  // in no region list
                 const int a = aroundAt(owner->RegionAt(chain));
-                if (a >= 0) m_candidates.push_back({a, seq, owner->NodeAt(chain)});
+                if (a >= 0) m_candidates.push_back({a, seq, m_slotSnake[slot], chain, spot.pos});
             }
         }
     }
@@ -397,25 +414,28 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
         const SnakePlayer* other = m_slotSnake[static_cast<std::size_t>(slot)];
         if (other == nullptr || other == &s) continue;
         const float far = reach + other->MaxHitBound();
+        SnakePlayer* mutableOther = m_slotSnake[static_cast<std::size_t>(slot)];
         other->ForEachKeyNode([&](SnakeNode* n) {
-            if (Vec2::Distance(head, n->Position()) > far) return;
+            const Vec2 p = n->Position();
+            if (Beyond(head, p, far)) return;
             const std::uint64_t seq = n->BindSeq();
             if (seq == 0) return;
             const int a = aroundIndex(n);
-            if (a >= 0) m_candidates.push_back({a, seq, n});
+            const int chain = n->IsHead() ? 0 : n->IsTail() ? other->GetTrail().Count() - 1 : n->Index();
+            if (a >= 0) m_candidates.push_back({a, seq, mutableOther, chain, p});
         });
     }
     if (ai != nullptr) {
         for (const int slot : m_humanSlots) {
             const SnakePlayer* human = m_slotSnake[static_cast<std::size_t>(slot)];
             if (human == nullptr || human == &s || human->Head() == nullptr) continue;
-            SnakeNode* h = human->Head();
-            if (h->BindSeq() == 0) continue;
-            const int a = aroundIndex(h);
+            const std::uint64_t seq = human->BindSeqAt(0);
+            if (seq == 0) continue;
+            const int a = aroundAt(human->RegionAt(0));
             if (a < 0) continue;
             bool present = false;
-            for (const Candidate& c : m_candidates) present |= c.node == h;
-            if (!present) m_candidates.push_back({a, h->BindSeq(), h});
+            for (const Candidate& c : m_candidates) present |= c.seq == seq;
+            if (!present) m_candidates.push_back({a, seq, m_slotSnake[static_cast<std::size_t>(slot)], 0, human->Position()});
         }
     }
     std::sort(m_candidates.begin(), m_candidates.end(), [](const Candidate& p, const Candidate& q) {
@@ -423,8 +443,10 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
     });
     for (const Candidate& c : m_candidates) {
         // Still listed where it was (a snake that died earlier in the pass took its nodes out).
-        if (c.node->IsReleased() || !c.node->IsKeyNode() || c.node->BindSeq() != c.seq) continue;
-        if (VisitNode(s, c.node, r) == Visit::End) return;
+        if (!c.owner->IsAlive() || m_slotSnake[static_cast<std::size_t>(c.owner->slot)] != c.owner ||
+            c.owner->BindSeqAt(c.chain) != c.seq)
+            continue;
+        if (VisitNode(s, *c.owner, c.chain, c.pos, r) == Visit::End) return;
     }
 }
 

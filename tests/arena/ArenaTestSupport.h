@@ -76,6 +76,7 @@ protected:
         gm.SetViews(nullptr);
         gm.SetStepAllSnakes(false);
         gm.SetMapSizeOverride({});
+        gm.SetEntityReserve(0, 0, 0);  // games start faster; the pools fill as they go
         Constants::loadingInit = true;
         Engine::Random::InitState(20240601u);
         ASSERT_TRUE(gm.LoadConfigTables());

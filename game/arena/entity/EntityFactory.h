@@ -27,6 +27,10 @@ public:
     template <typename T>
     static T* InstanceEntity();
     static void ReleaseEntity(EntityObject* obj);  // none or already released: nothing
+    // Puts `count` new T into the pool (at the bottom of its stack) so that a growing arena
+    // takes them instead of allocating. A pooled fresh object is the same as a new one.
+    template <typename T>
+    static void Prefill(std::size_t count);
     static void ClearReleasedObjects();
     static void Release();
 
@@ -64,6 +68,22 @@ T* EntityFactory::InstanceEntity() {
     }
     HandOut(obj, useRecycler);
     return obj;
+}
+
+template <typename T>
+void EntityFactory::Prefill(std::size_t count) {
+    const std::size_t idle = m_recycler().IdleCount(T::RECYCLE_TYPE);
+    if (idle >= count) return;
+    m_recycler().Reserve(T::RECYCLE_TYPE, count);
+    std::vector<IRecyclableObject*> made;
+    made.reserve(count - idle);
+    for (std::size_t i = idle; i < count; ++i) {
+        auto obj = std::make_unique<T>();
+        obj->m_isReleased = true;
+        made.push_back(obj.get());
+        Owned().push_back(std::move(obj));
+    }
+    m_recycler().PushBottom(made);
 }
 
 }  // namespace Vermio::Game::Entity::Factory

@@ -34,6 +34,22 @@ void Recycler::Release() {
     }
 }
 
+void Recycler::Reserve(std::string_view type, std::size_t count) {
+    Pool& pool = m_poolIdleObject();
+    auto found = pool.find(type);
+    if (found == pool.end()) found = pool.emplace(std::string(type), std::vector<IRecyclableObject*>{}).first;
+    found->second.reserve(count);
+}
+
+void Recycler::PushBottom(const std::vector<IRecyclableObject*>& objects) {
+    if (objects.empty()) return;
+    Pool& pool = m_poolIdleObject();
+    const std::string_view type = objects.front()->GetRecycleType();
+    auto found = pool.find(type);
+    if (found == pool.end()) found = pool.emplace(std::string(type), std::vector<IRecyclableObject*>{}).first;
+    found->second.insert(found->second.begin(), objects.begin(), objects.end());
+}
+
 std::size_t Recycler::IdleCount(std::string_view type) const {
     const Pool& pool = m_poolIdleObject();
     const auto found = pool.find(type);

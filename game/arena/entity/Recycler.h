@@ -20,6 +20,9 @@ public:
     IRecyclableObject* Pop(std::string_view type);    // top of the type's stack, or none
     void Release();                                   // disposes every idle object; keys stay
     std::size_t IdleCount(std::string_view type) const;
+    void Reserve(std::string_view type, std::size_t count);  // room in the type's stack
+    // Puts objects under the ones already idle (they come out last).
+    void PushBottom(const std::vector<IRecyclableObject*>& objects);
 
 private:
     using Pool = std::map<std::string, std::vector<IRecyclableObject*>, std::less<>>;

@@ -31,6 +31,7 @@ void MapScript::initData(bool isLobby, Data::GameContext* context) {
     m_regionSize.x = std::max(1, m_regionSize.x);
     m_regionSize.y = std::max(1, m_regionSize.y);
     m_regions.assign(static_cast<std::size_t>(XNUM * YNUM), Region{});
+    for (Region& r : m_regions) r.ReserveFoodKinds();
     for (int i = 0; i < XNUM; ++i)
         for (int j = 0; j < YNUM; ++j)
             m_regions[static_cast<std::size_t>(i * YNUM + j)].Init(context, {i, j}, m_regionSize);

@@ -17,6 +17,10 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size) {
     m_listSnakeNode.clear();
     m_nodeRefs.clear();
     m_slotCounts.clear();
+    // Room for a crowded cell: the lists grow in a warm arena only past this.
+    m_listSnakeNode.reserve(128);
+    m_nodeRefs.reserve(128);
+    m_slotCounts.reserve(16);
 }
 
 void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node) {
@@ -40,6 +44,15 @@ void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node)
     m_slotCounts.push_back({ref.slot, 1});
 }
 
+void Region::ReserveFoodKinds() {
+    m_mapFood.reserve(8);
+    m_spareFoodLists.resize(7);
+    for (FoodList& list : m_spareFoodLists) {
+        list.ids.reserve(64);
+        list.positions.reserve(64);
+    }
+}
+
 void Region::bindFood(int foodtype, std::uint64_t foodId, Vec2 pos) {
     for (FoodList& list : m_mapFood) {
         if (list.type == foodtype) {
@@ -48,9 +61,13 @@ void Region::bindFood(int foodtype, std::uint64_t foodId, Vec2 pos) {
             return;
         }
     }
-    m_mapFood.push_back(FoodList{foodtype, {}, {}});
-    m_mapFood.back().ids.reserve(16);
-    m_mapFood.back().positions.reserve(16);
+    if (!m_spareFoodLists.empty()) {
+        m_mapFood.push_back(std::move(m_spareFoodLists.back()));
+        m_spareFoodLists.pop_back();
+        m_mapFood.back().type = foodtype;
+    } else {
+        m_mapFood.push_back(FoodList{foodtype, {}, {}});
+    }
     m_mapFood.back().ids.push_back(foodId);
     m_mapFood.back().positions.push_back(pos);
 }

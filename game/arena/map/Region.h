@@ -29,6 +29,9 @@ public:
     };
 
     void Init(Data::GameContext* context, Int2 index, Int2 size);
+    // Lists made ready for the food kinds, so that the first item of a kind allocates nothing;
+    // a list joins getAllFood() at the first binding of its kind, as before.
+    void ReserveFoodKinds();
 
     void bindFood(int foodtype, std::uint64_t foodId, Vec2 pos = {});  // appends (creating the kind's list)
     void unbindFood(int foodtype, std::uint64_t foodId);  // removes every occurrence
@@ -68,6 +71,7 @@ public:
 
 private:
     std::vector<FoodList> m_mapFood;
+    std::vector<FoodList> m_spareFoodLists;
     std::vector<std::uint64_t> m_listSnakeNode;
     std::vector<NodeRef> m_nodeRefs;  // beside m_listSnakeNode, index for index
     std::vector<SlotCount> m_slotCounts;

@@ -21,10 +21,10 @@ using Entity::Snake::SnakeTail;
 
 SnakePlayer::SnakePlayer() {
     // Room for a large snake, so that growth in a warm arena does not allocate.
-    m_body.reserve(1024);
-    m_bodyRegion.reserve(1024);
-    m_bodySeq.reserve(1024);
-    m_trail.Reserve(1024);
+    m_body.reserve(2048);
+    m_bodyRegion.reserve(2048);
+    m_bodySeq.reserve(2048);
+    m_trail.Reserve(2048);
     m_growth.reserve(64);
     m_listCompoent.reserve(2);
     m_angleCS = {ArenaMath::Cosf(10.0f * ArenaMath::DEG_TO_RAD_F), ArenaMath::Sinf(10.0f * ArenaMath::DEG_TO_RAD_F)};
