@@ -123,41 +123,59 @@ void BM_FullSinglePlayerArenaStep(benchmark::State& state) {
 }
 BENCHMARK(BM_FullSinglePlayerArenaStep)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
-// One snake at speed 9 circling in a multiplayer arena (the whole step, frame parts included).
-void BM_SingleSnakeAtSpeed9(benchmark::State& state) {
+// One snake at speed 9 circling alone. In a single-player arena the frame step is timed and the
+// rendered-frame parts (region upkeep of the key nodes, growth) run between steps untimed; the
+// map is kept from adding computer snakes and food. In a multiplayer arena those parts belong to
+// the step and are timed with it.
+void SingleSnake(benchmark::State& state, Data::GameMode mode) {
     GameManager& gm = Setup();
     Constants::loadingInit = true;  // the body is built at once
     const int exp = static_cast<int>(state.range(0));
     User(gm, exp);
     Data::GameParam param;
-    param.mode = Data::GameMode::EndlessPVP;
+    param.mode = mode;
     param.randSeed = 5;
     gm.CreateGame(param, false);
     SnakePlayer* s = gm.CreatePlayerAt(1, gm.Context()->mapSizeHalf);
     s->DoVKey_Move(Data::GameVKey::SpeedUp, 6);
     s->hasEatFood(*gm.AddFood({5, 5}, 1, Entity::Food::NormalFood::TYPE_SPEEDUP_FOOD));
+    const bool single = Data::IsSinglePlayer(mode);
     int f = 0;
-    const auto steer = [&] {
+    const auto between = [&] {
         const float a = static_cast<float>(f) * 0.035f;  // about 2 degrees a step: a circle of radius 257
         s->setDirection({std::cos(a), std::sin(a)});
         s->SetInvincible(true);
         s->SnakeData().invincibleSeconds = 2;
+        if (single) {
+            gm.getMap()->m_lastActionFrame = f;  // no computer snakes from the step, no random food
+            gm.RenderFrame(0.02f);
+            while (gm.GetPlayerList().size() > 1) gm.ReleasePlayer(gm.GetPlayerList().back()->Id());  // nor from the map's start
+        }
     };
     for (int i = 0; i < 600; ++i) {
         ++f;
-        steer();
+        between();
         gm.EnterFrame(f);
     }
     for (auto _ : state) {
         ++f;
-        steer();
+        between();
         state.SetIterationTime(Seconds([&] { gm.EnterFrame(f); }));
     }
     state.counters["speed"] = s->MoveSpeed();
     state.counters["nodes"] = s->SnakeData().length;
+    state.counters["snakes"] = static_cast<double>(gm.GetPlayerList().size());
     gm.ReleaseGame();
 }
+void BM_SingleSnakeAtSpeed9(benchmark::State& state) { SingleSnake(state, Data::GameMode::EndlessPVE); }
+void BM_SingleSnakeAtSpeed9_MultiplayerStep(benchmark::State& state) { SingleSnake(state, Data::GameMode::EndlessPVP); }
 BENCHMARK(BM_SingleSnakeAtSpeed9)->Arg(62)->Arg(5000)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SingleSnakeAtSpeed9_MultiplayerStep)
+    ->Arg(62)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Heap allocations per step (frame step and rendered-frame parts) once the arena is warm: its
 // pools and lists have grown to what the arena needs (snakes keep their storage in the pool).

@@ -120,7 +120,26 @@ void GameManager::BuildUpdateSet() {
         for (SnakePlayer* s : m_listPlayer) m_updateSet.push_back(s->Id());
         m_others.clear();
     } else {
-        getScreenPlayerId(getUserPlayerIndexRegion(), m_updateSet);
+        // The snakes with key nodes on the screen block. Their order does not matter here (the
+        // set is sorted below), so each region's distinct snakes stand for its node list.
+        m_updateSet.clear();
+        const std::uint64_t mark = ++m_markCounter;
+        Map::ScreenRegions regions;
+        if (mapScript != nullptr) mapScript->getScreenRegions(getUserPlayerIndexRegion(), regions);
+        bool unknown = false;
+        for (Map::Region* region : regions) {
+            for (const Map::Region::SlotCount& c : region->SlotCounts()) {
+                SnakePlayer* owner = c.slot >= 0 ? m_slotSnake[static_cast<std::size_t>(c.slot)] : nullptr;
+                if (owner == nullptr) {
+                    unknown = true;
+                    continue;
+                }
+                if (owner->stepMark == mark) continue;
+                owner->stepMark = mark;
+                m_updateSet.push_back(owner->Id());
+            }
+        }
+        if (unknown) getScreenPlayerId(getUserPlayerIndexRegion(), m_updateSet);  // nodes bound by id alone
         getNotIncludeePlayerId(m_updateSet, m_others);
     }
     m_need = 4 - static_cast<int>(m_updateSet.size());
@@ -324,6 +343,7 @@ void GameManager::TouchAroundLiteral(SnakePlayer& s, int r, const Map::AroundReg
 }
 
 void GameManager::BuildNodeGrid() {
+    m_spots.clear();
     const Vec2 size = m_context->mapSize;
     m_gridW = std::max(1, static_cast<int>(size.x / GRID_CELL) + 1);
     m_gridH = std::max(1, static_cast<int>(size.y / GRID_CELL) + 1);
@@ -331,6 +351,8 @@ void GameManager::BuildNodeGrid() {
     m_spotsUnsorted.clear();
     m_spotCell.clear();
     m_gridMaxHit = 0.0f;
+    m_cellStart.assign(static_cast<std::size_t>(cells) + 1, 0);
+    if (m_listPlayer.size() < 2) return;  // a snake alone meets no other node
     for (const SnakePlayer* s : m_listPlayer) {
         if (s->slot < 0) continue;
         const float hit = s->MaxHitBound();
@@ -348,7 +370,6 @@ void GameManager::BuildNodeGrid() {
         for (int i = step; i <= data.length; i += step) add(i, i);
         add(-1, trail.Count() - 1);
     }
-    m_cellStart.assign(static_cast<std::size_t>(cells) + 1, 0);
     for (const int c : m_spotCell) ++m_cellStart[static_cast<std::size_t>(c) + 1];
     for (int c = 0; c < cells; ++c) m_cellStart[static_cast<std::size_t>(c) + 1] += m_cellStart[static_cast<std::size_t>(c)];
     m_spots.resize(m_spotsUnsorted.size());
