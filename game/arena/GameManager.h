@@ -254,6 +254,7 @@ private:
     void TouchAround(Player::SnakePlayer& s, int r);
     void RecycleSnakes();
     void UnlinkFood(Entity::Food::NormalFood* food);
+    void AddRandomItem(int foodtype);
 
     bool m_isRunning = false;
     std::unique_ptr<Data::GameContext> m_context;

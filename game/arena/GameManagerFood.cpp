@@ -46,30 +46,17 @@ Vec2 GameManager::getRandomPos() {
 
 int GameManager::getRandomColor() { return m_context->random->Range(1, PlayerDataCount()); }
 
-void GameManager::AddFoodRandom() {
+void GameManager::AddRandomItem(int foodtype) {
+    // Position first, then colour: the order of the draws.
     const Vec2 pos = getRandomPos();
-    AddFood(pos, getRandomColor(), NormalFood::TYPE_NORMAL_FOOD);
+    AddFood(pos, getRandomColor(), foodtype);
 }
-void GameManager::AddMagnet() {
-    const Vec2 pos = getRandomPos();
-    AddFood(pos, getRandomColor(), NormalFood::TYPE_MAGNET_FOOD);
-}
-void GameManager::AddMagnifier() {
-    const Vec2 pos = getRandomPos();
-    AddFood(pos, getRandomColor(), NormalFood::TYPE_MAGNIFIER_FOOD);
-}
-void GameManager::AddMul() {
-    const Vec2 pos = getRandomPos();
-    AddFood(pos, getRandomColor(), NormalFood::TYPE_MUL_FOOD);
-}
-void GameManager::AddSPEEDUP() {
-    const Vec2 pos = getRandomPos();
-    AddFood(pos, getRandomColor(), NormalFood::TYPE_SPEEDUP_FOOD);
-}
-void GameManager::AddCoin() {
-    const Vec2 pos = getRandomPos();
-    AddFood(pos, getRandomColor(), NormalFood::TYPE_COIN_FOOD);
-}
+void GameManager::AddFoodRandom() { AddRandomItem(NormalFood::TYPE_NORMAL_FOOD); }
+void GameManager::AddMagnet() { AddRandomItem(NormalFood::TYPE_MAGNET_FOOD); }
+void GameManager::AddMagnifier() { AddRandomItem(NormalFood::TYPE_MAGNIFIER_FOOD); }
+void GameManager::AddMul() { AddRandomItem(NormalFood::TYPE_MUL_FOOD); }
+void GameManager::AddSPEEDUP() { AddRandomItem(NormalFood::TYPE_SPEEDUP_FOOD); }
+void GameManager::AddCoin() { AddRandomItem(NormalFood::TYPE_COIN_FOOD); }
 
 void GameManager::RemoveFoodAt2(std::uint64_t id) {
     NormalFood* food = m_mapFood.Find(id);

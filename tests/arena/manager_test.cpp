@@ -28,6 +28,19 @@ protected:
         gm.onPlayerDie.Add([this](std::uint32_t id) { ++deaths[id]; });
         gm.onPlayerKill.Add([this](std::uint32_t killer, std::uint32_t victim) { kills.emplace_back(killer, victim); });
     }
+    // The user (id 1) and snake 2 moving head-on in a multiplayer arena, 20 units apart; the
+    // next step brings their heads within touching distance.
+    std::pair<SnakePlayer*, SnakePlayer*> HeadOn(int userExp, int otherExp) {
+        StartGame(Data::GameMode::EndlessPVP, 2);
+        Listen();
+        SnakePlayer* user = Place(1, {790, 1000}, userExp);
+        SnakePlayer* other = Place(2, {1410, 1000}, otherExp);
+        Stretch(user, {1, 0}, 100);
+        Stretch(other, {-1, 0}, 100);
+        user->setDirection({1, 0});
+        other->setDirection({-1, 0});
+        return {user, other};
+    }
     Data::AIData Reactive() const {
         Data::AIData cfg;
         cfg.id = 1;
@@ -181,16 +194,9 @@ TEST_F(ManagerTest, OffScreenSnakesAreTakenOutInSinglePlayerGames) {
 }
 
 TEST_F(ManagerTest, EqualHeadsSurviveEachOther) {
-    StartGame(Data::GameMode::EndlessPVP, 2);
-    Listen();
-    SnakePlayer* a = Place(1, {790, 1000});
-    SnakePlayer* b = Place(2, {1410, 1000});
-    Stretch(a, {1, 0}, 100);
-    Stretch(b, {-1, 0}, 100);
+    const auto [a, b] = HeadOn(62, 62);
     ASSERT_FALSE(a->Invincible());
     ASSERT_NEAR(Vec2::Distance(a->Position(), b->Position()), 20.0f, 1e-3f);
-    a->setDirection({1, 0});
-    b->setDirection({-1, 0});
     Step();  // 14 units apart: the heads touch
     EXPECT_EQ(gm.killAllNum, 2);  // each snake counted its hit
     EXPECT_NE(gm.GetPlayer(1), nullptr);
@@ -199,14 +205,7 @@ TEST_F(ManagerTest, EqualHeadsSurviveEachOther) {
 }
 
 TEST_F(ManagerTest, SmallerHeadDiesAndTheBiggerOneGetsTheKill) {
-    StartGame(Data::GameMode::EndlessPVP, 2);
-    Listen();
-    SnakePlayer* user = Place(1, {790, 1000}, 100);
-    SnakePlayer* other = Place(2, {1410, 1000}, 62);
-    Stretch(user, {1, 0}, 100);
-    Stretch(other, {-1, 0}, 100);
-    user->setDirection({1, 0});
-    other->setDirection({-1, 0});
+    HeadOn(100, 62);
     const std::uint64_t food = gm.LastFoodId();
     Step();
     EXPECT_EQ(gm.GetPlayer(2), nullptr);
@@ -221,14 +220,7 @@ TEST_F(ManagerTest, SmallerHeadDiesAndTheBiggerOneGetsTheKill) {
 }
 
 TEST_F(ManagerTest, TheUsersDeathRaisesNoKill) {
-    StartGame(Data::GameMode::EndlessPVP, 2);
-    Listen();
-    SnakePlayer* user = Place(1, {790, 1000}, 62);
-    SnakePlayer* other = Place(2, {1410, 1000}, 100);
-    Stretch(user, {1, 0}, 100);
-    Stretch(other, {-1, 0}, 100);
-    user->setDirection({1, 0});
-    other->setDirection({-1, 0});
+    HeadOn(62, 100);
     Step();
     EXPECT_EQ(gm.getUserPlayer(), nullptr);
     EXPECT_EQ(deaths[1], 1);
@@ -239,16 +231,9 @@ TEST_F(ManagerTest, TheUsersDeathRaisesNoKill) {
 }
 
 TEST_F(ManagerTest, InvincibleSnakesDoNotDieOfTouching) {
-    StartGame(Data::GameMode::EndlessPVP, 2);
-    Listen();
-    SnakePlayer* user = Place(1, {790, 1000}, 100);
-    SnakePlayer* other = Place(2, {1410, 1000}, 62);
-    Stretch(user, {1, 0}, 100);
-    Stretch(other, {-1, 0}, 100);
+    SnakePlayer* other = HeadOn(100, 62).second;
     other->SetInvincible(true);
     other->SnakeData().invincibleSeconds = 2;
-    user->setDirection({1, 0});
-    other->setDirection({-1, 0});
     Step();
     EXPECT_NE(gm.GetPlayer(2), nullptr);
     EXPECT_EQ(gm.killAllNum, 0);
