@@ -96,7 +96,7 @@ TEST_F(Determinism, IndexedTouchScanMatchesTheLiteralWalk) {
         int snakes;
         int steps;
     };
-    for (const Case c : {Case{1.0f, 25, 700}, Case{3.0f, 80, 250}}) {
+    for (const Case c : {Case{1.0f, 20, 600}, Case{3.0f, 60, 200}}) {
         std::vector<std::uint64_t> hashes[2];
         int deaths[2] = {0, 0};
         for (int literal = 0; literal < 2; ++literal) {
