@@ -185,6 +185,9 @@ public:
     void removeSnakeNode(Entity::Snake::SnakeNode* node);
     Entity::Snake::SnakeNode* getSnakeNode(std::uint64_t id) const { return m_mapSnakeNode.Find(id); }
     int SnakeNodeCount() const { return static_cast<int>(m_mapSnakeNode.size()); }
+    // A snake's key nodes changed (its keyStep did): for the rest of the step's second pass the
+    // touch scans take its nodes as they are now, not from the node index.
+    void OnKeyNodesChanged(const Player::SnakePlayer& snake);
 
     // ---- configuration tables -----------------------------------------------------------
     Data::GetSkinConfig skinCfg;
@@ -295,10 +298,10 @@ private:
     std::vector<int> m_freeSlots;
     int m_slotCount = 0;
     std::vector<int> m_humanSlots;
-    std::vector<int> m_alwaysNear;  // snakes whose key nodes changed during the pass
-    std::vector<std::uint32_t> m_rekeyed;  // per slot: m_rekeyMark when it is in m_alwaysNear
+    std::vector<int> m_rekeyedSlots;       // snakes whose key nodes changed during the pass
+    std::vector<std::uint32_t> m_rekeyed;  // per slot: m_rekeyMark while it is in m_rekeyedSlots
     std::uint32_t m_rekeyMark = 0;
-    bool m_reachValid = false;      // the node index below stands for this step's second pass
+    bool m_inSecondPass = false;           // the node index below stands for the running pass
     // Key nodes by their place after the movement pass, in cells of GRID_CELL units, for the
     // touch scan; it visits the nodes of its regions that can matter, in the regions' order.
     // Filled by a counting sort into one array (cell c holds m_spots[m_cellStart[c] ..
@@ -332,12 +335,7 @@ private:
     // looked at only when an action needs it).
     Visit VisitNode(Player::SnakePlayer& s, Player::SnakePlayer& owner, int chain, Vec2 pos, int r);
     void TouchAroundLiteral(Player::SnakePlayer& s, int r, const Map::AroundRegions& around);
-    void ComputeReach();
-
-public:
-    // A snake's key nodes changed (its keyStep did): during the second pass of a step its
-    // nodes are then looked at by every scan.
-    void OnKeyNodesChanged(const Player::SnakePlayer& snake);
+    void BeginSecondPass();
 
 private:
     std::uint64_t m_markCounter = 0;

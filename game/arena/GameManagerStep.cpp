@@ -69,10 +69,10 @@ void GameManager::EnterFrame(int frameIndex) {
     for (std::uint32_t id : m_updateSet)
         if (SnakePlayer* s = GetPlayer(id)) s->EnterFrame(frameIndex);
     // 6. Second pass, highest id first.
-    ComputeReach();
+    BeginSecondPass();
     BuildNodeGrid();
     for (auto it = m_updateSet.rbegin(); it != m_updateSet.rend(); ++it) StepSnake(*it);
-    m_reachValid = false;
+    m_inSecondPass = false;
     // 7. The map: food, power-ups, computer snakes, the sea look.
     if (m_map) m_map->EnterFrame(frameIndex);
     // 8. The snakes taken out off screen, announced once more.
@@ -156,24 +156,24 @@ void GameManager::BuildUpdateSet() {
 }
 
 
-void GameManager::ComputeReach() {
+void GameManager::BeginSecondPass() {
     m_humanSlots.clear();
-    m_alwaysNear.clear();
+    m_rekeyedSlots.clear();
     if (++m_rekeyMark == 0) {
         std::fill(m_rekeyed.begin(), m_rekeyed.end(), 0u);
         m_rekeyMark = 1;
     }
-    m_reachValid = mapScript != nullptr;
+    m_inSecondPass = mapScript != nullptr;
     for (const SnakePlayer* s : m_listPlayer)
         if (s->slot >= 0 && s->Data().ai == 0) m_humanSlots.push_back(s->slot);
 }
 
 void GameManager::OnKeyNodesChanged(const SnakePlayer& snake) {
-    if (!m_reachValid || snake.slot < 0) return;
+    if (!m_inSecondPass || snake.slot < 0) return;
     auto& mark = m_rekeyed[static_cast<std::size_t>(snake.slot)];
     if (mark == m_rekeyMark) return;
     mark = m_rekeyMark;
-    m_alwaysNear.push_back(snake.slot);
+    m_rekeyedSlots.push_back(snake.slot);
 }
 
 void GameManager::StepSnake(std::uint32_t id) {
@@ -386,7 +386,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
     mapScript->getAroundRegions(s.Head()->regionIndexPosition(), around);
     // The literal walk when the index cannot stand in for it: a region lists nodes of no
     // known snake (or a test asks for it).
-    bool literal = m_literalTouch || !m_reachValid;
+    bool literal = m_literalTouch || !m_inSecondPass;
     for (int a = 0; a < around.size() && !literal; ++a)
         for (const Map::Region::SlotCount& c : around[a]->SlotCounts()) literal |= c.slot < 0;
     if (literal) {
@@ -431,7 +431,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
         }
     }
     // Snakes whose key nodes changed in this pass: their key nodes as they are now.
-    for (const int slot : m_alwaysNear) {
+    for (const int slot : m_rekeyedSlots) {
         const SnakePlayer* other = m_slotSnake[static_cast<std::size_t>(slot)];
         if (other == nullptr || other == &s) continue;
         const float far = reach + other->MaxHitBound();
