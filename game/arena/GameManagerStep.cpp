@@ -36,7 +36,7 @@ float DistanceToBox(Vec2 p, Vec2 min, Vec2 max) {
 
 namespace {
 
-// Grid cell of a coordinate (GRID_CELL is a power of two: the product is exact).
+// Grid cell of a coordinate (GRID_CELL = 64, a power of two: the product is exact).
 inline int GridCell(float v, int count) {
     const float q = v * (1.0f / 128.0f);
     if (!(q >= 0.0f)) return 0;
@@ -308,7 +308,7 @@ GameManager::Visit GameManager::VisitNode(SnakePlayer& s, SnakePlayer& owner, in
             return Visit::Next;
         }
         if (s.Invincible()) ai->SpeedUp();
-        else ai->ReverseDirection(owner.NodeAt(chain));
+        else ai->ReverseDirection(pos, step);
         return Visit::Next;
     }
     if (s.getExp() > owner.getExp() && nHuman && d < 4.0f * s.HitDistance() && r < ai->aiCfg().attackHead &&
@@ -317,7 +317,7 @@ GameManager::Visit GameManager::VisitNode(SnakePlayer& s, SnakePlayer& owner, in
         return Visit::Next;
     }
     if (s.Invincible()) ai->SpeedUp();
-    else ai->ReverseDirection(owner.NodeAt(chain));
+    else ai->ReverseDirection(pos, step);
     return Visit::End;
 }
 

@@ -224,25 +224,34 @@ void PCSnakeAI::RunTimers(int step) {
     }
 }
 
-bool PCSnakeAI::CurrentDirIsOk(const Entity::Snake::SnakeNode* node) const {
+bool PCSnakeAI::CurrentDirIsOk(Vec2 target) const {
     const Vec2 head = m_player->Position();
-    const Vec2 target = node->Position();
     const Vec2 ahead = head + m_player->MoveDirection().Normalized();
     return Vec2::Distance(ahead, target) > Vec2::Distance(head, target);
 }
 
+bool PCSnakeAI::CurrentDirIsOk(const Entity::Snake::SnakeNode* node) const { return CurrentDirIsOk(node->Position()); }
+
 void PCSnakeAI::ReverseDirection(const Entity::Snake::SnakeNode* node) {
+    if (node == nullptr) {
+        // Without a node: the avoidance phase starts (or goes on) and nothing turns.
+        SetAvoidCollision();
+        return;
+    }
+    ReverseDirection(node->Position(), node->Direction());
+}
+
+void PCSnakeAI::ReverseDirection(Vec2 nodePos, Vec2 nodeStep) {
     const bool was = m_avoidCollision;
     SetAvoidCollision();
     const Vec2 move = m_player->MoveDirection();
+    if (CurrentDirIsOk(nodePos)) return;
     if (was) {
-        if (node == nullptr || CurrentDirIsOk(node)) return;
         const Vec2 turned = Vec2::Rotate(move, static_cast<float>(GameManager::Instance().getRandomAngle()));
         m_player->setDirection(turned.Normalized());
         return;
     }
-    if (node == nullptr || CurrentDirIsOk(node)) return;
-    const float a = Vec2::Angle(move, node->Direction());
+    const float a = Vec2::Angle(move, nodeStep);
     const float by = a > 90.0f ? 270.0f - a : -90.0f - a;
     m_player->setDirection(Vec2::Rotate(move, by).Normalized());
 }

@@ -69,6 +69,9 @@ public:
     void SetAvoidCollision();
     bool CurrentDirIsOk(const Entity::Snake::SnakeNode* node) const;
     void ReverseDirection(const Entity::Snake::SnakeNode* node);
+    // The same for a node given by its place and last step.
+    bool CurrentDirIsOk(Vec2 nodePos) const;
+    void ReverseDirection(Vec2 nodePos, Vec2 nodeStep);
     bool CurrentDirLeaveBorder(float x, float y) const;
     void TurnToCenter(float x, float y);
 
