@@ -2,6 +2,7 @@
 // and the computer snakes' reactions and type choice.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "ArenaTestSupport.h"
@@ -479,6 +480,34 @@ TEST_F(ManagerTest, TurnToCenterOutsideAnAvoidancePhaseAimsAtTheCentre) {
     s->TryHitBound(*gm.Context());
     EXPECT_TRUE(s->InputMoveDirection().Same(away));
     EXPECT_FLOAT_EQ(s->SnakeData().HitDistanceForCheckRate, 8.0f);
+}
+
+TEST_F(ManagerTest, TurningAwayFromANode) {
+    StartGame(Data::GameMode::EndlessPVE);
+    SnakePlayer* s = Place(100, {500, 500}, 40, 1);
+    Stretch(s, {1, 0}, 1);
+    PCSnakeAI* c = s->ai();
+    // Moving away from the node already: the direction stays, in a phase or not.
+    for (const bool inPhase : {false, true}) {
+        if (inPhase) c->SetAvoidCollision();
+        s->setDirection({1, 0});
+        c->ReverseDirection(s->Position() - Vec2{40, 0}, {0, 1});
+        EXPECT_TRUE(s->InputMoveDirection().Same({1, 0}));
+        EXPECT_TRUE(c->avoidCollision());
+    }
+    // Heading at it outside a phase: the turn depends on the node's own step (a = 90 here).
+    for (int i = 1; i <= 41; ++i) c->RunTimers(gm.StepCount() + i);  // the phase's 0.8 s run out
+    ASSERT_FALSE(c->avoidCollision());
+    c->ReverseDirection(s->Position() + Vec2{40, 0}, {0, 1});
+    EXPECT_NEAR(s->InputMoveDirection().x, -1.0f, 1e-5f);
+    EXPECT_NEAR(s->InputMoveDirection().y, 0.0f, 1e-5f);
+    // Inside a phase: a turn by one of the four angles.
+    s->setDirection({1, 0});
+    c->ReverseDirection(s->Position() + Vec2{40, 0}, {0, 1});
+    const float turned = Vec2::Angle(s->MoveDirection(), s->InputMoveDirection());
+    EXPECT_TRUE(std::fabs(turned - 20) < 1e-3f || std::fabs(turned - 40) < 1e-3f || std::fabs(turned - 50) < 1e-3f ||
+                std::fabs(turned - 70) < 1e-3f)
+        << turned;
 }
 
 TEST_F(ManagerTest, AvoidancePhaseEndsAfterPointEightSeconds) {
