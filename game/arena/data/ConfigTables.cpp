@@ -97,6 +97,16 @@ bool IsShowableText(std::string_view s) {
 
 constexpr std::size_t NAME_MAX_BYTES = 48;
 
+// A table component's start: its text is loaded, or a warning says there is none.
+template <typename Table>
+void StartTable(Table& table, const std::string& text) {
+    if (text.empty()) {
+        Tarn::Debuger::LogWarning(Table::LOG_TAG, MISSING_TEXT);
+        return;
+    }
+    table.LoadFromAsset(text);
+}
+
 // The look of a skin row without look columns: spread over patterns and hues by id.
 SkinLook DefaultLook(int id) {
     static constexpr std::array<std::uint32_t, 8> palette = {0xE94B3C, 0x3C8DE9, 0x4BE96B, 0xE9D43C,
@@ -143,13 +153,7 @@ bool ParseSkinPattern(std::string_view name, SkinPattern& out) {
 
 // ---- skins ----------------------------------------------------------------------------------
 
-void GetSkinConfig::Start() {
-    if (m_skinConfig.empty()) {
-        Tarn::Debuger::LogWarning(LOG_TAG, MISSING_TEXT);
-        return;
-    }
-    LoadFromAsset(m_skinConfig);
-}
+void GetSkinConfig::Start() { StartTable(*this, m_skinConfig); }
 
 int GetSkinConfig::LoadFromAsset(std::string_view text) {
     const auto lines = SplitTableLines(text);
@@ -210,13 +214,7 @@ SkinLook GetSkinConfig::getSkinLookById(int skinid) const {
 
 // ---- computer-snake types -------------------------------------------------------------------
 
-void GetAIConfig::Start() {
-    if (m_AIConfig.empty()) {
-        Tarn::Debuger::LogWarning(LOG_TAG, MISSING_TEXT);
-        return;
-    }
-    LoadFromAsset(m_AIConfig);
-}
+void GetAIConfig::Start() { StartTable(*this, m_AIConfig); }
 
 int GetAIConfig::LoadFromAsset(std::string_view text) {
     const auto lines = SplitTableLines(text);
@@ -264,13 +262,7 @@ const AIData& GetAIConfig::getAIDataById(int id) const {
 
 // ---- names ------------------------------------------------------------------------------------
 
-void GetNameConfig::Start() {
-    if (m_nameConfig.empty()) {
-        Tarn::Debuger::LogWarning(LOG_TAG, MISSING_TEXT);
-        return;
-    }
-    LoadFromAsset(m_nameConfig);
-}
+void GetNameConfig::Start() { StartTable(*this, m_nameConfig); }
 
 int GetNameConfig::LoadFromAsset(std::string_view text) {
     m_nameList.clear();
