@@ -297,8 +297,8 @@ TEST_F(ServerFixture, RoomCallsFromAnotherEndPointAreRefused) {
     ASSERT_TRUE(Pump([&] { return server.Game() != nullptr; }));  // both ready: the game starts
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "拒绝来自其他地址的调用"), 2);
     EXPECT_EQ(bob.Count("OnExitRoom"), 0);
-    ASSERT_NE(ann.Me(), nullptr);
-    EXPECT_TRUE(ann.Me()->isready());
+    // Ann's copy of the room comes by broadcast and may trail the game's start.
+    EXPECT_TRUE(Pump([&] { return ann.Me() != nullptr && ann.Me()->isready(); }));
 }
 
 TEST_F(ServerFixture, PlayerIdsAreTheSmallestFreeOnes) {
