@@ -1,9 +1,8 @@
 // App modes: what vermio runs after the engine starts. Each mode adds its command-line flags
-// and says, once the line is parsed, whether it was chosen; the first chosen mode (by
-// priority, then registration order) builds the scene. When none is chosen, the fallback
-// with the highest priority runs (the engine demo until the game's screens take over).
-// Modes register from their own file with a static object:
-//   static const bool kRegistered = Vermio::App::RegisterMode({.name = "arena", ...});
+// and says, once the line is parsed, whether it was chosen. The modes are listed once, in
+// main.cpp, in order of precedence: the first chosen mode builds the scene; when none is
+// chosen, the first fallback runs (the engine demo until the game's screens take over).
+// A mode lives in its own file and is handed out by a function declared below.
 #pragma once
 
 #include <functional>
@@ -19,13 +18,16 @@ struct Mode {
     std::vector<Engine::ExtraFlag> flags;  // listed by --help
     std::function<bool()> chosen;          // after parsing: did the command line pick this mode?
     std::function<bool()> start;           // after Application::Init: builds the scene; false ends the run (exit 1)
-    int priority = 0;                      // higher wins among chosen modes and among fallbacks
-    bool fallback = false;                 // runs when no mode is chosen
+    bool fallback = false;                 // may run when no mode is chosen
 };
 
-bool RegisterMode(Mode mode);              // true (for static registration)
-const std::vector<Mode>& Modes();
-std::vector<Engine::ExtraFlag> AllFlags();
-const Mode* SelectMode();                  // nullptr when nothing is chosen and no fallback exists
+// The flags of every mode, in list order.
+std::vector<Engine::ExtraFlag> AllFlags(const std::vector<Mode>& modes);
+// The first chosen mode, else the first fallback; nullptr when there is neither.
+const Mode* SelectMode(const std::vector<Mode>& modes);
+
+// The modes (one file each).
+Mode ArenaMode();  // --arena [--lobby]
+Mode DemoMode();   // --demo, and the fallback
 
 }  // namespace Vermio::App

@@ -156,18 +156,19 @@ bool StartArena() {
     return true;
 }
 
-const bool kRegistered = RegisterMode({
-    .name = "arena",
-    .flags = {{"--arena", "", "play an endless single-player arena at once (R: reborn after death)",
-               [](std::string_view) { return g_arena = true; }},
-              {"--lobby", "", "with --arena: run the lobby arena (two computer snakes on the small map)",
-               [](std::string_view) { return g_lobby = true; }}},
-    .chosen = [] { return g_arena; },
-    .start = StartArena,
-    .priority = 10,
-    .fallback = false,
-});
-
 }  // namespace
+
+Mode ArenaMode() {
+    return {
+        .name = "arena",
+        .flags = {{"--arena", "", "play an endless single-player arena at once (R: reborn after death)",
+                   [](std::string_view) { return g_arena = true; }},
+                  {"--lobby", "", "with --arena: run the lobby arena (two computer snakes on the small map)",
+                   [](std::string_view) { return g_lobby = true; }}},
+        .chosen = [] { return g_arena; },
+        .start = StartArena,
+        .fallback = false,
+    };
+}
 
 }  // namespace Vermio::App

@@ -331,19 +331,20 @@ bool BuildDemoScene() {
 
 bool g_demoChosen = false;
 
-const bool kRegistered = RegisterMode({
-    .name = "demo",
-    .flags = {{"--demo", "", "the engine demonstration scene (the default until the game's screens exist)",
-               [](std::string_view) {
-                   g_demoChosen = true;
-                   return true;
-               }}},
-    .chosen = [] { return g_demoChosen; },
-    .start = BuildDemoScene,
-    .priority = 0,
-    .fallback = true,
-});
-
 }  // namespace
+
+Mode DemoMode() {
+    return {
+        .name = "demo",
+        .flags = {{"--demo", "", "the engine demonstration scene (the default until the game's screens exist)",
+                   [](std::string_view) {
+                       g_demoChosen = true;
+                       return true;
+                   }}},
+        .chosen = [] { return g_demoChosen; },
+        .start = BuildDemoScene,
+        .fallback = true,
+    };
+}
 
 }  // namespace Vermio::App

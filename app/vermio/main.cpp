@@ -10,8 +10,23 @@
 #include "Engine/Layout.h"
 #include "Engine/Script.h"
 
+namespace {
+
+// Every mode of vermio, one line each, in order of precedence: the first the command line
+// chose runs; when it chose none, the first fallback.
+std::vector<Vermio::App::Mode> AppModes() {
+    using namespace Vermio::App;
+    return {
+        ArenaMode(),
+        DemoMode(),
+    };
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    const std::vector<Engine::ExtraFlag> flags = Vermio::App::AllFlags();
+    const std::vector<Vermio::App::Mode> modes = AppModes();
+    const std::vector<Engine::ExtraFlag> flags = Vermio::App::AllFlags(modes);
     const Engine::AppOptions options = Engine::ParseCommandLineOrExit(argc, argv, flags);
 
     // A script with mistakes is a bad argument: refuse it before anything opens.
@@ -37,7 +52,7 @@ int main(int argc, char** argv) {
         app.Shutdown();
         return 2;
     }
-    const Vermio::App::Mode* mode = Vermio::App::SelectMode();
+    const Vermio::App::Mode* mode = Vermio::App::SelectMode(modes);
     if (mode && mode->start && !mode->start()) {
         app.Shutdown();
         return 1;
