@@ -73,27 +73,36 @@ void GameTaskSystem::LoadDailyTasks() {
     for (TaskData& task : dailyTasks) task.LoadState();
     if (dailyTasks.empty()) return;
 
+    const int type = AppPrefs::GetInt(KEY_TASK_TYPE), id = AppPrefs::GetInt(KEY_TASK_ID);
+    if (type != 0 || id != 0) {
+        for (TaskData& task : dailyTasks)
+            if (task.taskType == type && task.taskID == id) tadayTask = &task;
+        if (!tadayTask)
+            Debuger::LogWarning(LOG_TAG, "TaskInit() the stored daily task {0}_{1} is not configured; drawing another",
+                                type, id);
+    }
+    // Only a task collected on an earlier day is replaced: the collection day is all that is
+    // stored, so keying the draw on it alone would redraw (and wipe) the new task at every
+    // start until it is collected too.
+    if (!tadayTask || CollectedBeforeToday()) DrawDailyTask();
+    StoreTodayTask();
+}
+
+bool GameTaskSystem::CollectedBeforeToday() const {
+    if (!tadayTask || tadayTask->status != TaskData::STATUS_COLLECTED) return false;
     const CalendarTime now = Calendar::Now();
     const int year = now.year, dayOfYear = now.DayOfYear();
     const int lastYear = AppPrefs::GetInt(PrefsManager::LastLoginYear, year);
     const int lastDay = AppPrefs::GetInt(PrefsManager::LastLoginDate, dayOfYear);
-    if (lastYear < year || (lastYear == year && lastDay < dayOfYear)) {
-        DrawDailyTask();
-    } else {
-        const int type = AppPrefs::GetInt(KEY_TASK_TYPE), id = AppPrefs::GetInt(KEY_TASK_ID);
-        if (type != 0 || id != 0) {
-            for (TaskData& task : dailyTasks)
-                if (task.taskType == type && task.taskID == id) tadayTask = &task;
-            if (tadayTask) {
-                tadayTask->LoadState();
-            } else {
-                Debuger::LogWarning(LOG_TAG, "TaskInit() the stored daily task {0}_{1} is not configured; drawing another",
-                                    type, id);
-            }
-        }
-        if (!tadayTask) DrawDailyTask();
-    }
+    return lastYear < year || (lastYear == year && lastDay < dayOfYear);
+}
+
+bool GameTaskSystem::RenewDailyTask() {
+    if (dailyTasks.empty() || !CollectedBeforeToday()) return false;
+    DrawDailyTask();
     StoreTodayTask();
+    Notifications::Post(this, Notifications::UpdateRedPoint);
+    return true;
 }
 
 void GameTaskSystem::DrawDailyTask() {

@@ -3,8 +3,9 @@
 // (a second one throws). The lists are rebuilt from the two configurations and the stored
 // state at every start; every change is stored at once.
 //
-// The daily task is drawn from the nine daily types and kept until the first start on a day
-// after its reward was collected; a draw starts the task afresh (progress, stage and status 0).
+// The daily task is drawn from the nine daily types when none is stored, and on the first start
+// on a day after its reward was collected; a task never collected is kept, on any day. A draw
+// starts the task afresh (progress, stage and status 0).
 // Depends on: the preferences (task state, coins via UserManager), localization (descriptions),
 // the calendar (days), the notification poster and the analytics service.
 #pragma once
@@ -46,6 +47,9 @@ public:
 
     void Start() override;
     void TaskInit();  // the start-up loading, again
+    // Draws today's task when the stored one was collected on an earlier day (the quest window
+    // calls it when its countdown reaches the next day). True when a task was drawn.
+    bool RenewDailyTask();
 
     // --- events
     struct KillInfo {
@@ -96,6 +100,7 @@ private:
     void LoadDailyTasks();
     void LoadAchievementTasks();
     void DrawDailyTask();
+    bool CollectedBeforeToday() const;
     void StoreTodayTask();
     void UpdateDailyTask();
     bool DailyIs(TaskType type) const;

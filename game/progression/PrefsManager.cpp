@@ -8,6 +8,7 @@
 #include "arena/data/TarnRandom.h"
 #include "progression/AppPrefs.h"
 #include "progression/Calendar.h"
+#include "progression/Nickname.h"
 #include "runtime/Debuger.h"
 
 namespace Vermio {
@@ -49,14 +50,16 @@ int PrefsManager::RandomInt(int min, int max) {
 // --- profile
 
 std::string PrefsManager::GetNickName() {
-    std::string name = AppPrefs::GetString(NickName, "Guest");
-    if (!name.empty()) return name;
-    name = "guest";
+    const std::string stored = AppPrefs::GetString(NickName, "Guest");
+    // A name stored before the nickname rules existed is cleaned once, here.
+    std::string name = Nickname::Clean(stored);
+    if (!name.empty() && name == stored) return name;
+    if (name.empty()) name = "guest";
     AppPrefs::SetString(NickName, name);
     return name;
 }
 
-void PrefsManager::SetNickName(std::string_view name) { AppPrefs::SetString(NickName, name); }
+void PrefsManager::SetNickName(std::string_view name) { AppPrefs::SetString(NickName, Nickname::Clean(name)); }
 
 unsigned PrefsManager::GetUserID() {
     const int stored = AppPrefs::GetInt(UserID);
@@ -77,6 +80,10 @@ void PrefsManager::setSkinId(int skinId) { AppPrefs::SetInt(SkinID, skinId); }
 
 void PrefsManager::AddOwnerSkinID(int skinId) {
     std::string list = AppPrefs::GetString(OwnerSkinIDs);
+    if (!list.empty()) {
+        const std::vector<int> owned = GetOwnerSkinIDs();
+        if (std::find(owned.begin(), owned.end(), skinId) != owned.end()) return;
+    }
     if (!list.empty()) list += ',';
     list += std::to_string(skinId);
     AppPrefs::SetString(OwnerSkinIDs, list);

@@ -65,8 +65,8 @@ public:
     static constexpr int DEFAULT_SAVE_COUNT = 10;
 
     // --- profile
-    static std::string GetNickName();
-    static void SetNickName(std::string_view name);
+    static std::string GetNickName();               // cleaned by the nickname rules (Nickname.h)
+    static void SetNickName(std::string_view name);  // stores Nickname::Clean(name)
     static unsigned GetUserID();
     static void SetUserID(unsigned id);
 
@@ -75,7 +75,7 @@ public:
     static void setCoins(int coins);
     static int getSkinId();
     static void setSkinId(int skinId);
-    static void AddOwnerSkinID(int skinId);
+    static void AddOwnerSkinID(int skinId);     // nothing when it is owned already
     static std::vector<int> GetOwnerSkinIDs();  // never empty: the selected skin counts as owned
 
     // --- power-up levels per skin (0..10)

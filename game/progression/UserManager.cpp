@@ -38,4 +38,11 @@ void UserManager::AddCoins(int amount) {
     PrefsManager::setCoins(m_mainUserData->coinNum);
 }
 
+bool UserManager::TrySpendCoins(int price) {
+    if (price < 0 || m_mainUserData->coinNum < price) return false;
+    m_mainUserData->coinNum -= price;
+    PrefsManager::setCoins(m_mainUserData->coinNum);
+    return true;
+}
+
 }  // namespace Vermio

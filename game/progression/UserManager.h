@@ -26,6 +26,9 @@ public:
 
     // Coin changes the game makes: the record and "coinsnum" together.
     void AddCoins(int amount);
+    // The one place coins are spent: takes `price` only when the balance covers it (a negative
+    // price is refused too); false leaves the balance as it was.
+    bool TrySpendCoins(int price);
 
 private:
     friend class Tarn::Module::Framework::ServiceModule<UserManager>;

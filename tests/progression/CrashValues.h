@@ -37,7 +37,8 @@ inline bool Write(int slot, long long seq) {
     const int value = static_cast<int>(seq);
     switch (slot) {
         case 0: PrefsManager::setCoins(value); return PrefsManager::getCoins() == value;
-        case 1: PrefsManager::SetNickName(Text(seq)); return true;
+        // The raw store: the nickname rules would cut these long texts.
+        case 1: return AppPrefs::SetString(PrefsManager::NickName, Text(seq));
         case 2: PrefsManager::SetUnlimitMaxLength(value); return true;
         case 3: PrefsManager::SetMagnetLevel(3, value); return true;
         case 4: return AppPrefs::SetString(PrefsManager::OwnerSkinIDs, Text(seq));

@@ -191,6 +191,59 @@ TEST_F(TasksTest, ACollectedTaskStaysCollectedTodayAndIsReplacedOnTheFirstStartO
     }
 }
 
+// A collected task is replaced once, on the first start of a later day; the new task and its
+// progress then survive every restart, on that day and on later days, until it is collected.
+TEST_F(TasksTest, TheDailyTaskAcrossRestartsAndDays) {
+    drawIndex = PoolIndex(7);
+    StartTasks();
+    Collect({2024, 6, 15, 12, 0, 0});
+
+    struct Step {
+        CalendarTime start;
+        int progress;     // kills made after this start (type 2 counts each one)
+        bool drawn;       // this start drew a task
+        int type;         // today's task after the start
+        int process;      // its progress after the start, before this step's events
+    };
+    const Step steps[] = {
+        {{2024, 6, 16, 8, 0, 0}, 1, true, 2, 0},    // first start of a later day: a new task
+        {{2024, 6, 16, 9, 0, 0}, 1, false, 2, 1},   // restart the same day: progress kept
+        {{2024, 6, 16, 23, 0, 0}, 0, false, 2, 2},
+        {{2024, 6, 18, 8, 0, 0}, 0, false, 2, 2},   // never collected: kept on later days
+        {{2025, 1, 2, 8, 0, 0}, 0, false, 2, 2},
+    };
+    for (const Step& s : steps) {
+        calendar.now = s.start;
+        drawIndex = PoolIndex(2);
+        const int before = drawn;
+        StartTasks();
+        EXPECT_EQ(drawn - before, s.drawn ? 1 : 0) << s.start.month << "-" << s.start.day << " " << s.start.hour;
+        EXPECT_EQ(tasks->_needUpdateDailyTask, s.drawn);
+        ASSERT_TRUE(tasks->tadayTask);
+        EXPECT_EQ(tasks->tadayTask->taskType, s.type);
+        EXPECT_EQ(tasks->tadayTask->process, s.process);
+        for (int i = 0; i < s.progress; ++i) tasks->UpdateTaskKillSnakeInfo(GameTaskSystem::KillInfo{1, 1}, false);
+        drawIndex = PoolIndex(12);  // a redraw would show as type 12
+    }
+}
+
+TEST_F(TasksTest, RenewingDrawsOnlyWhenTheTaskWasCollectedOnAnEarlierDay) {
+    drawIndex = PoolIndex(7);
+    StartTasks();
+    EXPECT_FALSE(tasks->RenewDailyTask());  // not collected
+    Collect({2024, 6, 15, 23, 59, 0});
+    drawIndex = PoolIndex(3);
+    EXPECT_FALSE(tasks->RenewDailyTask());  // collected today
+    calendar.Set(2024, 6, 16, 0, 0, 0);
+    notifications.clear();
+    EXPECT_TRUE(tasks->RenewDailyTask());
+    EXPECT_EQ(tasks->tadayTask->taskType, 3);
+    EXPECT_EQ(tasks->tadayTask->status, TaskData::STATUS_IN_PROGRESS);
+    EXPECT_EQ(AppPrefs::GetInt("TaskData_TaskType"), 3);
+    EXPECT_EQ(Count("updateRedPoint"), 1);
+    EXPECT_FALSE(tasks->RenewDailyTask());  // once
+}
+
 TEST_F(TasksTest, ADrawnTaskStartsAfreshWhateverAnEarlierDayLeftForIt) {
     AppPrefs::SetInt("TaskData_Process_8_6", 1);
     AppPrefs::SetInt("TaskData_CurCompletedIndex_8_6", 1);
