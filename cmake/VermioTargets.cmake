@@ -59,12 +59,34 @@ function(vermio_glob_sources out)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# vermio_library(name [SUBDIRS d...] [INCLUDE dir] [DEPS ...] [PRIVATE_DEPS ...])
-# A static library of every .cpp below the folder (or its SUBDIRS).
+# An include root of its own for a target: a folder under the build tree with links to only
+# the named folders of BASE. A library whose public include directory is such a root lets its
+# files (and its dependents) include "folder/Header.h" for exactly those folders and the
+# folders of its dependencies: an include of a layer above fails to build.
+function(vermio_include_root out name base)
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
+  file(MAKE_DIRECTORY ${root})
+  foreach(d IN LISTS ARGN)
+    if(NOT IS_DIRECTORY ${base}/${d})
+      message(FATAL_ERROR "vermio_include_root(${name}): ${base}/${d} is not a folder")
+    endif()
+    if(NOT EXISTS ${root}/${d})
+      file(CREATE_LINK ${base}/${d} ${root}/${d} SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# vermio_library(name [SUBDIRS d...] [INCLUDE dir | EXPOSE d...] [DEPS ...] [PRIVATE_DEPS ...])
+# A static library of every .cpp below the folder (or its SUBDIRS). Its headers are included
+# from INCLUDE (default: the folder), or with EXPOSE from an include root holding only the
+# named folders of the current folder (see vermio_include_root).
 function(vermio_library name)
-  cmake_parse_arguments(A "" "INCLUDE" "SUBDIRS;DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "INCLUDE" "SUBDIRS;DEPS;PRIVATE_DEPS;EXCLUDE;EXPOSE" ${ARGN})
   vermio_glob_sources(srcs SUBDIRS ${A_SUBDIRS} EXCLUDE ${A_EXCLUDE})
-  if(NOT A_INCLUDE)
+  if(A_EXPOSE)
+    vermio_include_root(A_INCLUDE ${name} ${CMAKE_CURRENT_SOURCE_DIR} ${A_EXPOSE})
+  elseif(NOT A_INCLUDE)
     set(A_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   if(NOT srcs)

@@ -15,12 +15,12 @@
 
 #include "CommandScript.h"
 #include "ProbeViews.h"
+#include "RealViews.h"
 #include "arena/ArenaHash.h"
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
 #include "arena/player/SnakePlayer.h"
 #include "runtime/Debuger.h"
-#include "view/HeadlessViews.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ constexpr const char* USAGE =
     "  --fps F          rendered frames per second on the virtual clock (0: no rendered frames);\n"
     "                   default 60\n"
     "  --views KIND     none (default), probe (stand-in views with eating animations) or real (the\n"
-    "                   game's views, rendering headless at --fps)\n"
+    "                   game's views, rendering headless at --fps; arena-run-views only)\n"
     "  --hash-every N   print the state hash every N frames (0: only at the end); default 1000\n"
     "  --lobby          run the lobby arena (small map)\n"
     "  --warm-up        build snakes at once, as during the start-up warm-up\n"
@@ -117,6 +117,8 @@ Options ParseOptions(int argc, char** argv) {
             o.realViews = v == "real";
             if (!o.probeViews && !o.realViews && v != "none")
                 Fail("--views: '" + std::string(v) + "' is not none, probe or real");
+            if (o.realViews && !ArenaRun::HasRealViews())
+                Fail("--views real: this arena-run has no drawing; arena-run-views has the game's views");
         } else if (flag == "--hash-every") {
             o.hashEvery = IntArg(flag, take(), 0, 100000000);
         } else if (flag == "--lobby") {
@@ -185,8 +187,8 @@ int main(int argc, char** argv) {
     }
     ArenaRun::ProbeViews probe;
     if (o.probeViews) gm.SetViews(&probe);
-    std::unique_ptr<Vermio::Game::View::HeadlessViews> realViews;
-    if (o.realViews) realViews = std::make_unique<Vermio::Game::View::HeadlessViews>();
+    std::unique_ptr<ArenaRun::RealViews> realViews;
+    if (o.realViews) realViews = ArenaRun::StartRealViews();
 
     // Every player the script names (and the user in single-player games) gets a record.
     std::set<std::uint32_t> players;

@@ -17,7 +17,7 @@
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
 #include "arena/player/SnakePlayer.h"
-#include "progression/ArenaServicesImpl.h"
+#include "services/ArenaServicesImpl.h"
 #include "progression/PrefsManager.h"
 #include "progression/UserManager.h"
 #include "runtime/MonoHelper.h"

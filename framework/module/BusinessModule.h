@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "module/Args.h"
+#include "runtime/Args.h"
 #include "module/HandlerTable.h"
 #include "module/Module.h"
 #include "module/ModuleEvent.h"

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <utility>
 
-#include "module/Args.h"
+#include "runtime/Args.h"
 #include "runtime/TypeName.h"
 
 namespace Tarn {

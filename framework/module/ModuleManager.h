@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "module/Args.h"
+#include "runtime/Args.h"
 #include "module/BusinessModule.h"
 #include "module/Module.h"
 #include "module/ModuleEvent.h"

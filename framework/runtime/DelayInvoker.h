@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "module/Args.h"
-#include "module/MonoSingleton.h"
+#include "runtime/Args.h"
+#include "runtime/MonoSingleton.h"
 
 namespace Tarn {
 

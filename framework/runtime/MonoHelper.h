@@ -7,7 +7,7 @@
 
 #include "Engine/Event.h"
 #include "Engine/Routine.h"
-#include "module/MonoSingleton.h"
+#include "runtime/MonoSingleton.h"
 
 namespace Tarn {
 

@@ -19,7 +19,7 @@
 
 #include "Engine/Component.h"
 #include "Engine/Ref.h"
-#include "module/MonoSingleton.h"
+#include "runtime/MonoSingleton.h"
 
 namespace Vermio {
 

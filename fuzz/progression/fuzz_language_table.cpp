@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "FuzzQuiet.h"
-#include "services/LocalizationManager.h"
+#include "progression/LocalizationManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzQuiet();

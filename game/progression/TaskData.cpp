@@ -2,7 +2,7 @@
 
 #include "progression/AppPrefs.h"
 #include "runtime/Debuger.h"
-#include "services/LocalizationManager.h"
+#include "progression/LocalizationManager.h"
 
 namespace Vermio {
 namespace {

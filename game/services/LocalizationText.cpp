@@ -4,7 +4,7 @@
 #include "Engine/Image.h"
 #include "Engine/Resources.h"
 #include "Engine/Text.h"
-#include "services/LocalizationManager.h"
+#include "progression/LocalizationManager.h"
 
 namespace Vermio {
 

@@ -6,7 +6,7 @@
 #include "Engine/HeadlessScope.h"
 #include "Engine/Time.h"
 #include "LogCapture.h"
-#include "module/MonoSingleton.h"
+#include "runtime/MonoSingleton.h"
 #include "runtime/DelayInvoker.h"
 #include "runtime/MonoHelper.h"
 #include "runtime/NotificationCenter.h"

@@ -23,7 +23,7 @@
 #include "progression/Notifications.h"
 #include "progression/PrefsManager.h"
 #include "progression/UserManager.h"
-#include "services/LocalizationManager.h"
+#include "progression/LocalizationManager.h"
 
 namespace ProgressionTest {
 

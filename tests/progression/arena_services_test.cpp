@@ -10,7 +10,7 @@
 #include "ProgressionTestSupport.h"
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
-#include "progression/ArenaServicesImpl.h"
+#include "services/ArenaServicesImpl.h"
 #include "progression/GameTaskSystem.h"
 #include "services/AudioChannels.h"
 

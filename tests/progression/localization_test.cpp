@@ -13,7 +13,7 @@
 #include "Engine/Text.h"
 #include "ProgressionTestSupport.h"
 #include "progression/TaskType.h"
-#include "services/LocalizationManager.h"
+#include "progression/LocalizationManager.h"
 #include "services/LocalizationText.h"
 
 using namespace Vermio;

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "module/Args.h"
+#include "runtime/Args.h"
 #include "network/PBSerializer.h"
 #include "proto/rpc.pb.h"
 

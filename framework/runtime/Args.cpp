@@ -1,4 +1,4 @@
-#include "module/Args.h"
+#include "runtime/Args.h"
 
 #include "runtime/TypeName.h"
 

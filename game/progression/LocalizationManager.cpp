@@ -1,4 +1,4 @@
-#include "services/LocalizationManager.h"
+#include "progression/LocalizationManager.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "progression/ArenaServicesImpl.h"
+#include "services/ArenaServicesImpl.h"
 
 #include "arena/GameManager.h"
 #include "arena/data/SnakeData.h"
