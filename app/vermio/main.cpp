@@ -1,6 +1,7 @@
 // vermio: parses the command line (exit 2 on a bad flag or a bad script), starts the engine
 // (a window, or --headless), runs the chosen mode and the frame loop.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "Engine/Application.h"
 #include "Engine/CommandLine.h"
 #include "Engine/Layout.h"
+#include "Engine/Paths.h"
 #include "Engine/Script.h"
 
 namespace {
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+
+    // Nothing works without the assets; the error line says where they were looked for.
+    if (!std::filesystem::is_directory(Engine::Paths::AssetsDir())) return 1;
 
     Engine::Application app;
     if (!app.Init(options)) return 1;

@@ -2,6 +2,9 @@
 // the version.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Engine/Paths.h"
 #include "services_support.h"
 
@@ -102,6 +105,33 @@ TEST(AssetsDir, EnvironmentOverrideThenTheSourceTree) {
     Paths::SetAssetsDir(dir / "explicit");
     EXPECT_EQ(Paths::AssetsDir(), dir / "explicit");
     Paths::SetAssetsDir({});
+}
+
+// An installed program looks beside itself (../share/vermio) first and never in the checkout;
+// a program of the build tree falls back on the checkout's assets.
+TEST(AssetsDir, SearchOrderDependsOnWhereTheProgramLives) {
+    namespace fs = std::filesystem;
+    const fs::path checkout = fs::path(VERMIO_SOURCE_DIR) / "assets";
+    auto position = [](const std::vector<fs::path>& list, const fs::path& p) {
+        return std::find(list.begin(), list.end(), p) - list.begin();
+    };
+    struct Case {
+        fs::path exeDir;
+        fs::path first;
+        bool usesCheckout;
+    };
+    const Case cases[] = {
+        {"/opt/game/bin", "/opt/game/share/vermio", false},
+        {"/tmp/stage/usr/bin", "/tmp/stage/usr/share/vermio", false},
+        {Paths::ExecutableDir(), (Paths::ExecutableDir().parent_path() / "share" / "vermio"), true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<fs::path> list = Paths::AssetsSearchPath(c.exeDir);
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.front(), c.first) << c.exeDir;
+        const auto at = position(list, checkout);
+        EXPECT_EQ(at < static_cast<long>(list.size()), c.usesCheckout) << c.exeDir;
+    }
 }
 
 TEST(AppVersion, IsTheBuildsVersion) {

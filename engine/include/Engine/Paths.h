@@ -2,8 +2,10 @@
 // language and version.
 //  - data directory: --data-dir, else $XDG_DATA_HOME/vermio, else ~/.local/share/vermio;
 //    created on first request.
-//  - assets directory: $VERMIO_ASSETS, else "assets" next to the executable (or one level
-//    up), else the source tree's assets/ (VERMIO_SOURCE_DIR, for builds run in place).
+//  - assets directory: $VERMIO_ASSETS, else the first folder of AssetsSearchPath that exists:
+//    ../share/vermio from the executable (an installed game, wherever it was moved), "assets"
+//    next to the executable (or one level up), the checkout's assets/ for programs of its
+//    build tree, the install prefix's share/vermio. None: an error line naming them all.
 //  - system language: --lang, else the first of LANGUAGE, LC_ALL, LC_MESSAGES, LANG that is
 //    set, as a short code: "en", "zh" (simplified), "zh-TW" (traditional), "th", "ja", ...
 //  - application version: the build's project version.
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Engine::Paths {
 
@@ -31,5 +34,7 @@ std::string LanguageFromLocale(std::string_view locale);  // "zh_HK.UTF-8" -> "z
 std::string AppVersion();                       // e.g. "0.1.0"
 
 std::filesystem::path ExecutableDir();          // folder of the running program
+// The folders searched for the assets, in order, for a program in exeDir.
+std::vector<std::filesystem::path> AssetsSearchPath(const std::filesystem::path& exeDir);
 
 }  // namespace Engine::Paths

@@ -19,6 +19,17 @@
 #ifndef VERMIO_SOURCE_DIR
 #define VERMIO_SOURCE_DIR ""
 #endif
+// Where an install puts the assets: relative to the programs' folder, and in full for the
+// prefix this build was made for; and the build tree, whose programs use the checkout's.
+#ifndef VERMIO_ASSETS_FROM_BIN
+#define VERMIO_ASSETS_FROM_BIN "../share/vermio"
+#endif
+#ifndef VERMIO_INSTALL_ASSETS
+#define VERMIO_INSTALL_ASSETS ""
+#endif
+#ifndef VERMIO_BINARY_DIR
+#define VERMIO_BINARY_DIR ""
+#endif
 
 namespace fs = std::filesystem;
 
@@ -67,13 +78,24 @@ fs::path FindAssets() {
         if (!IsDir(env)) Log::Warning("Paths: VERMIO_ASSETS names no folder: " + env.string());
         return env;
     }
-    const fs::path exe = ExecutableDir();
-    const std::array<fs::path, 3> candidates = {exe / "assets", exe.parent_path() / "assets",
-                                                fs::path(VERMIO_SOURCE_DIR) / "assets"};
+    const std::vector<fs::path> candidates = AssetsSearchPath(ExecutableDir());
     for (const auto& c : candidates)
         if (IsDir(c)) return c;
-    Log::Warning("Paths: no assets folder found; set VERMIO_ASSETS");
-    return candidates.back();
+    std::string searched;
+    for (const auto& c : candidates) searched += (searched.empty() ? "" : ", ") + c.string();
+    Log::Error("Paths: no assets folder found; looked in " + searched +
+               "; set VERMIO_ASSETS to the folder that holds them");
+    return candidates.front();
+}
+
+// Is p inside dir (both made absolute, links resolved as far as they exist)?
+bool Inside(const fs::path& p, const fs::path& dir) {
+    if (dir.empty()) return false;
+    std::error_code ec;
+    const fs::path a = fs::weakly_canonical(p, ec);
+    const fs::path b = fs::weakly_canonical(dir, ec);
+    const fs::path rel = a.lexically_relative(b);
+    return !rel.empty() && *rel.begin() != "..";
 }
 
 std::string Lower(std::string_view s) {
@@ -156,6 +178,14 @@ std::string SystemLanguage() {
 void SetLanguage(std::string code) { S().language = code.empty() ? std::string() : LanguageFromLocale(code); }
 
 std::string AppVersion() { return VERMIO_VERSION; }
+
+std::vector<fs::path> AssetsSearchPath(const fs::path& exeDir) {
+    std::vector<fs::path> out = {(exeDir / VERMIO_ASSETS_FROM_BIN).lexically_normal(), exeDir / "assets",
+                                 exeDir.parent_path() / "assets"};
+    if (*VERMIO_SOURCE_DIR && Inside(exeDir, VERMIO_BINARY_DIR)) out.push_back(fs::path(VERMIO_SOURCE_DIR) / "assets");
+    if (*VERMIO_INSTALL_ASSETS) out.emplace_back(VERMIO_INSTALL_ASSETS);
+    return out;
+}
 
 fs::path ExecutableDir() {
     std::error_code ec;
