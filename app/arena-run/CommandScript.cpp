@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "arena/data/GameDefine.h"
+
 namespace ArenaRun {
 
 namespace {
@@ -58,6 +60,12 @@ ParseResult ParseCommandScript(std::string_view text) {
         if (!ParseIntField(fields[1], vkey) || vkey < 0 || vkey > 1000000) return fail("bad virtual key");
         if (!ParseFloatField(fields[2], c.arg)) return fail("bad argument");
         if (!ParseIntField(fields[3], player) || player < 0 || player > 0xFFFFFFFFll) return fail("bad player id");
+        // The game's rule for keys: a speed is 3 or 6, a direction component lies in [-1, 1].
+        if (vkey == Vermio::Game::Data::GameVKey::SpeedUp && c.arg != 3.0f && c.arg != 6.0f)
+            return fail("a speed is 3 or 6");
+        if ((vkey == Vermio::Game::Data::GameVKey::MoveX || vkey == Vermio::Game::Data::GameVKey::MoveY) &&
+            (c.arg < -1.0f || c.arg > 1.0f))
+            return fail("a direction component lies in [-1, 1]");
         c.frame = static_cast<int>(frame);
         c.vkey = static_cast<int>(vkey);
         c.playerId = static_cast<std::uint32_t>(player);

@@ -46,9 +46,9 @@ using Player::SnakePlayer;
 
 GameManager& Setup() {
     Tarn::Debuger::EnableLog = false;
-    GameManager& gm = GameManager::Instance();
+    static GameManager manager;  // the benchmarks' own, not the screens' instance
+    GameManager& gm = manager;
     if (gm.IsRunning()) gm.ReleaseGame();
-    gm.ResetProcessState();
     gm.SetUseEngineLoop(false);
     gm.SetStepAllSnakes(false);
     gm.SetMapSizeOverride({});

@@ -7,12 +7,14 @@
 
 #include "FuzzSupport.h"
 #include "arena/data/ConfigTables.h"
+#include "arena/data/TarnRandom.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ArenaFuzz::QuietLogs();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     Vermio::Game::Data::GetNameConfig table;
-    const int count = table.LoadFromAsset(text);
+    Tarn::TarnRandom random(Tarn::TarnRandom::Source::Seeded, static_cast<int>(size));
+    const int count = table.LoadFromAsset(text, random);
     ARENA_FUZZ_CHECK(count == table.m_maxNum && count == static_cast<int>(table.m_nameList.size()));
     ARENA_FUZZ_CHECK(count <= static_cast<int>(Vermio::Game::Data::SplitTableLines(text).size()));
     for (const std::string& name : table.m_nameList) {

@@ -106,7 +106,7 @@ std::uint64_t HashArena(const GameManager& gm) {
     for (const Entity::Food::NormalFood* f = gm.FirstFood(); f != nullptr; f = f->registryNext) {
         h.U64(rel(f->FoodId(), foodBase));
         h.I(f->Type());
-        h.I(f->Color());
+        // Not the colour: it decides nothing (it counts the game's records) and only tints a view.
         h.V(f->Position());
         h.I(f->Experience());
         h.B(f->IsSeaType());

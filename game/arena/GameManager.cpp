@@ -15,18 +15,12 @@
 
 namespace Vermio::Game {
 
-using Entity::Factory::EntityFactory;
 using Entity::Food::NormalFood;
 using Entity::Snake::SnakeNode;
 using Player::SnakePlayer;
 using Player::Component::PCSnakeAI;
 
-namespace {
-bool CurrentGameIsSinglePlayer() { return GameManager::HasInstance() && GameManager::Instance().isPVE(); }
-}  // namespace
-
 GameManager::GameManager() {
-    Tarn::TarnRandom::SetModeQuery(&CurrentGameIsSinglePlayer);
     m_updateSet.reserve(1024);
     m_others.reserve(1024);
     m_removed.reserve(64);
@@ -62,8 +56,8 @@ bool GameManager::isPVE() const { return m_context && m_context->IsSinglePlayer(
 bool GameManager::StepDrivesFrames() const { return m_context && !m_context->IsSinglePlayer(); }
 
 Tarn::TarnRandom& GameManager::ViewRandom() const {
-    if (m_viewRandom && !isPVE()) return *m_viewRandom;
-    return Tarn::TarnRandom::getInstance();
+    if (isPVE()) return *m_context->random;
+    return m_viewRandom;
 }
 
 double GameManager::KillClockSeconds() { return isPVE() ? m_services->WallClockSeconds() : ArenaTime(); }
@@ -85,7 +79,10 @@ bool GameManager::LoadConfigTables() {
     }
     if (nameCfg.m_nameList.empty()) {
         load(Data::NAME_TABLE_PATH, nameCfg.m_nameConfig);
-        nameCfg.Start();
+        // A seeded generator of its own at state 0: the same start index in every process
+        // and every manager, whatever games ran before.
+        Tarn::TarnRandom tableRandom(Tarn::TarnRandom::Source::Seeded, 0);
+        nameCfg.Start(tableRandom);
     }
     return ok && !skinCfg.m_mapSkin.empty() && !aiCfg.m_mapAI.empty() && !nameCfg.m_nameList.empty();
 }
@@ -99,16 +96,19 @@ void GameManager::CreateGame(const Data::GameParam& param, bool isLobby) {
         return;
     }
     m_mulNum = m_speedUpNum = m_coinNum = m_magnetNum = m_magnifierNum = 0;
+    // A new game: the records of the last one go (those registered since belong to this one).
+    ++m_gameNumber;
+    DropRecordsOfEarlierGames();
     if (!isLobby && !Constants::loadingInit) m_services->PlayBGM();
     LoadConfigTables();
 
-    m_context = std::make_unique<Data::GameContext>(param);
-    m_context->random->SetSeed(param.randSeed);
+    // The generator's source follows the arena kind: seeded in multiplayer games, the engine's
+    // in single-player ones.
+    m_context = std::make_unique<Data::GameContext>(param, this);
     m_context->currentFrameIndex = 0;
     isForLobby = isLobby;
     // Views draw their own numbers in multiplayer arenas; the arena's sequence stays theirs alone.
-    m_viewRandom = std::make_unique<Tarn::TarnRandom>();
-    m_viewRandom->SetSeed(param.randSeed ^ 0x5EED5EED);
+    m_viewRandom = Tarn::TarnRandom(Tarn::TarnRandom::Source::Seeded, param.randSeed ^ 0x5EED5EED);
 
     m_map = std::make_unique<Map::GameMap>();
     m_map->Load(param.mapData, isLobby);
@@ -118,13 +118,12 @@ void GameManager::CreateGame(const Data::GameParam& param, bool isLobby) {
     mapScript = m_map->GetMapScript();
     mapScript->initData(isForLobby, m_context.get());
 
-    EntityFactory::Init();
+    m_factory.Init(m_context.get());
     m_views->OnCreateGame(*m_context, *mapScript, isLobby);
-    // After the views' start (a view factory that starts anew empties the shared pool).
-    EntityFactory::Prefill<SnakeNode>(m_reserveNodes);
-    EntityFactory::Prefill<Entity::Snake::SnakeHead>(64);
-    EntityFactory::Prefill<Entity::Snake::SnakeTail>(64);
-    EntityFactory::Prefill<NormalFood>(m_reserveFood);
+    m_factory.Prefill<SnakeNode>(m_reserveNodes);
+    m_factory.Prefill<Entity::Snake::SnakeHead>(64);
+    m_factory.Prefill<Entity::Snake::SnakeTail>(64);
+    m_factory.Prefill<NormalFood>(m_reserveFood);
     m_mapSnakeNode.Reserve(m_reserveNodes / 2);
     m_mapFood.Reserve(m_reserveFood);
     while (m_spareRecords.size() < m_reserveRecords) {
@@ -174,7 +173,7 @@ void GameManager::ReleaseGame() {
     m_mapSnakeNode.Clear();
     m_views->OnReleaseGame();
     Tarn::Debuger::Log(LOG_TAG, "progress ReleaseGame ViewFactory");
-    EntityFactory::Release();
+    m_factory.Release();
     Tarn::Debuger::Log(LOG_TAG, "progress ReleaseGame EntityFactory");
     RecycleSnakes();
     if (m_map) {
@@ -208,47 +207,44 @@ void GameManager::resetMapLastFrameIndex() {
     if (mapScript != nullptr) mapScript->m_lastActionFrame = 0;
 }
 
-void GameManager::ResetProcessState() {
-    if (m_isRunning) {
-        Tarn::Debuger::LogError(LOG_TAG, "ResetProcessState() refused while a game runs");
-        return;
-    }
-    m_mapPlayerData.clear();
-    m_spareRecords.clear();
-    m_foodID = 0;
-    m_snakeNodeID = 0;
-    m_context.reset();
-    Tarn::TarnRandom::getInstance().SetSeed(0);
-}
-
 // ---- players ---------------------------------------------------------------------------------------
 
 void GameManager::RegPlayerData(std::shared_ptr<Data::PlayerData> data) {
     if (!data) return;
     const std::uint32_t id = data->id;
+    const std::uint64_t game = m_isRunning ? m_gameNumber : m_gameNumber + 1;
     auto it = std::lower_bound(m_mapPlayerData.begin(), m_mapPlayerData.end(), id,
-                               [](const auto& entry, std::uint32_t key) { return entry.first < key; });
-    if (it != m_mapPlayerData.end() && it->first == id) {
-        std::shared_ptr<Data::PlayerData> old = std::move(it->second);
-        it->second = std::move(data);
+                               [](const RecordEntry& entry, std::uint32_t key) { return entry.id < key; });
+    if (it != m_mapPlayerData.end() && it->id == id) {
+        std::shared_ptr<Data::PlayerData> old = std::move(it->record);
+        it->record = std::move(data);
+        it->game = game;
         // A replaced record that no one holds any more serves the next computer snake.
-        if (old && old.use_count() == 1 && old.get() != it->second.get()) m_spareRecords.push_back(std::move(old));
+        if (old && old.use_count() == 1 && old.get() != it->record.get()) m_spareRecords.push_back(std::move(old));
         return;
     }
-    m_mapPlayerData.insert(it, {id, std::move(data)});
+    m_mapPlayerData.insert(it, RecordEntry{id, std::move(data), game});
+}
+
+void GameManager::DropRecordsOfEarlierGames() {
+    std::erase_if(m_mapPlayerData, [&](RecordEntry& entry) {
+        if (entry.game >= m_gameNumber) return false;
+        if (entry.record && entry.record.use_count() == 1) m_spareRecords.push_back(std::move(entry.record));
+        return true;
+    });
 }
 
 std::shared_ptr<Data::PlayerData> GameManager::GetPlayerDataShared(std::uint32_t id) const {
     auto it = std::lower_bound(m_mapPlayerData.begin(), m_mapPlayerData.end(), id,
-                               [](const auto& entry, std::uint32_t key) { return entry.first < key; });
-    if (it != m_mapPlayerData.end() && it->first == id) return it->second;
+                               [](const RecordEntry& entry, std::uint32_t key) { return entry.id < key; });
+    if (it != m_mapPlayerData.end() && it->id == id) return it->record;
     return nullptr;
 }
 
 Data::PlayerData* GameManager::GetPlayerData(std::uint32_t id) const {
     auto it = std::lower_bound(m_mapPlayerData.begin(), m_mapPlayerData.end(), id,
-                               [](const auto& entry, std::uint32_t key) { return entry.first < key; });
-    if (it != m_mapPlayerData.end() && it->first == id) return it->second.get();
+                               [](const RecordEntry& entry, std::uint32_t key) { return entry.id < key; });
+    if (it != m_mapPlayerData.end() && it->id == id) return it->record.get();
     return nullptr;
 }
 
@@ -337,7 +333,7 @@ SnakePlayer* GameManager::SpawnSnake(std::shared_ptr<Data::PlayerData> data, Vec
         }
     }
     m_slotSnake[static_cast<std::size_t>(snake->slot)] = snake;
-    snake->Create(std::move(data), pos);
+    snake->Create(*m_context, std::move(data), pos);
     m_listPlayer.push_back(snake);
     m_playerById.Set(playerId, snake);
     return snake;

@@ -32,6 +32,7 @@
 #include "arena/data/GameDefine.h"
 #include "arena/data/IdMap.h"
 #include "arena/data/SnakeData.h"
+#include "arena/entity/EntityFactory.h"
 #include "arena/map/MapScript.h"
 #include "module/Module.h"
 
@@ -66,7 +67,12 @@ public:
     static constexpr std::uint32_t AIPlayerID = 100;  // declared
     static constexpr int EAT_ANIMATION_STEPS = 15;    // 0.3 s: eaten items in multiplayer arenas
 
+    // The screens reach the one game of the app through Instance(); tools, tests and servers may
+    // make further managers, each with its own games, pools and generators.
+    GameManager();
     ~GameManager() override;
+    GameManager(const GameManager&) = delete;
+    GameManager& operator=(const GameManager&) = delete;
 
     // ---- game lifecycle ------------------------------------------------------------------
     void Init() {}
@@ -99,7 +105,7 @@ public:
     // Calls fn(record) for every registered record, by rising id.
     template <typename Fn>
     void ForEachPlayerData(Fn&& fn) const {
-        for (const auto& entry : m_mapPlayerData) fn(static_cast<const Data::PlayerData&>(*entry.second));
+        for (const auto& entry : m_mapPlayerData) fn(static_cast<const Data::PlayerData&>(*entry.record));
     }
     // A fresh record (from the pool of records no one holds any more).
     std::shared_ptr<Data::PlayerData> NewPlayerData();
@@ -224,9 +230,8 @@ public:
     // The random generator of views: the arena's in single-player games, an own one (seeded
     // from the game's seed) in multiplayer arenas, so views never move the arena's sequence.
     Tarn::TarnRandom& ViewRandom() const;
-    // Forgets every player record and restarts the id counters (tools and tests that need a
-    // process-fresh manager; never while a game runs).
-    void ResetProcessState();
+    // The pools of this manager's entities.
+    Entity::Factory::EntityFactory& Factory() { return m_factory; }
 
     // ---- events -------------------------------------------------------------------------
     PlayerDieEvent onPlayerDie;
@@ -245,9 +250,6 @@ public:
     const std::vector<std::uint32_t>& LastUpdateSet() const { return m_updateSet; }
 
 private:
-    friend class Tarn::Module::Framework::ServiceModule<GameManager>;
-    GameManager();
-
     void FramePhase(float deltaTime, float realDeltaTime);  // the rendered-frame parts
     Player::SnakePlayer* SpawnSnake(std::shared_ptr<Data::PlayerData> data, Vec2 pos);
     void RunDelayedCalls();
@@ -276,8 +278,16 @@ private:
     IdMap<Entity::Snake::SnakeNode> m_mapSnakeNode{4096};
     std::vector<Player::SnakePlayer*> m_listPlayer;
     IdMap<Player::SnakePlayer> m_playerById{256};
-    // Player records sorted by id.
-    std::vector<std::pair<std::uint32_t, std::shared_ptr<Data::PlayerData>>> m_mapPlayerData;
+    // Player records sorted by id. A record belongs to one game: the running one, or the next
+    // one when registered between games (the game before stays readable until then).
+    struct RecordEntry {
+        std::uint32_t id = 0;
+        std::shared_ptr<Data::PlayerData> record;
+        std::uint64_t game = 0;
+    };
+    std::vector<RecordEntry> m_mapPlayerData;
+    std::uint64_t m_gameNumber = 0;  // games created by this manager
+    void DropRecordsOfEarlierGames();
     std::vector<std::shared_ptr<Data::PlayerData>> m_spareRecords;
 
     // Pools of snakes and controllers (the step never allocates).
@@ -344,7 +354,8 @@ private:
     IArenaServices* m_services = &m_noServices;
     IArenaViews m_noViews;
     IArenaViews* m_views = &m_noViews;
-    std::unique_ptr<Tarn::TarnRandom> m_viewRandom;
+    mutable Tarn::TarnRandom m_viewRandom;
+    Entity::Factory::EntityFactory m_factory;
     bool m_useEngineLoop = true;
     bool m_stepAllSnakes = false;
     std::size_t m_reserveNodes = 16384;

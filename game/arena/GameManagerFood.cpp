@@ -10,11 +10,10 @@
 
 namespace Vermio::Game {
 
-using Entity::Factory::EntityFactory;
 using Entity::Food::NormalFood;
 
 NormalFood* GameManager::AddFood(Vec2 pos, int color, int foodtype) {
-    NormalFood* food = EntityFactory::InstanceEntity<NormalFood>();
+    NormalFood* food = m_factory.InstanceEntity<NormalFood>();
     const std::uint64_t id = getNextFoodID();
     food->Create(foodtype, color, pos, id, isSeaType);
     m_mapFood.Set(id, food);
@@ -89,7 +88,7 @@ void GameManager::RemoveFoodAt(std::uint64_t id) {
     m_mapFood.Remove(id);
     UnlinkFood(food);
     if (food->eatenRemoveStep >= 0) std::erase(m_eatenFood, food);
-    EntityFactory::ReleaseEntity(food);
+    m_factory.ReleaseEntity(food);
 }
 
 void GameManager::removeAllFood() {
@@ -99,7 +98,7 @@ void GameManager::removeAllFood() {
             if (Map::Region* region = mapScript->getRegion(food->Position()))
                 region->unbindFood(food->Type(), food->FoodId());
         food->registryPrev = food->registryNext = nullptr;
-        EntityFactory::ReleaseEntity(food);
+        m_factory.ReleaseEntity(food);
         food = next;
     }
     m_mapFood.Clear();

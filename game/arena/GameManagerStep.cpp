@@ -16,7 +16,6 @@
 
 namespace Vermio::Game {
 
-using Entity::Factory::EntityFactory;
 using Entity::Food::NormalFood;
 using Entity::Snake::SnakeNode;
 using Player::SnakePlayer;
@@ -59,7 +58,7 @@ void GameManager::EnterFrame(int frameIndex) {
     m_context->currentFrameIndex = frameIndex >= 0 ? frameIndex : m_context->currentFrameIndex + 1;
     ++m_stepCount;
     // 3. Entities released in earlier steps become reusable.
-    EntityFactory::ClearReleasedObjects();
+    m_factory.ClearReleasedObjects();
     RecycleSnakes();
     // Delayed calls due by now (AI boost, chase and avoidance ends; multiplayer eaten items).
     RunDelayedCalls();
@@ -182,9 +181,12 @@ void GameManager::StepSnake(std::uint32_t id) {
     Tarn::TarnRandom& random = *m_context->random;
     // a. The roll of this snake.
     const int r = random.Range(0, 10000);
-    // b. Off-screen removal (single-player games only, not in the lobby).
+    // b. Off-screen removal (single-player games only, not in the lobby), while the user has a
+    // snake: without one the screen block shows no snake, removal would outrun the map's
+    // spawning and the user would be reborn into an empty arena.
     const int othersCount = static_cast<int>(m_others.size());
     if (isPVE() && m_need >= 1 && !isForLobby && othersCount > 0 && m_start >= 0 && m_start < othersCount &&
+        getUserPlayer() != nullptr &&
         m_others[static_cast<std::size_t>(m_start)] == id && id != 1 && r > 9950 - m_need * 50) {
         m_removed.push_back(id);
         if (random.Range(1, 10) <= 3) s->Blast();

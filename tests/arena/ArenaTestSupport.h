@@ -1,5 +1,6 @@
-// Shared fixture of the arena tests: a fresh game manager with recording services and views,
-// the shipped tables, and helpers to place snakes and food.
+// Shared fixture of the arena tests: a game manager of the test's own (not the screens'
+// instance) with recording services and views, the shipped tables, and helpers to place snakes
+// and food.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -63,14 +64,13 @@ struct RecordingViews : IArenaViews {
 
 class ArenaFixture : public ::testing::Test {
 protected:
-    GameManager& gm = GameManager::Instance();
+    std::unique_ptr<GameManager> ownManager = std::make_unique<GameManager>();
+    GameManager& gm = *ownManager;
     RecordingServices services;
     RecordingViews views;  // installed by UseViews(); outlives the game released in TearDown
     void UseViews() { gm.SetViews(&views); }
 
     void SetUp() override {
-        if (gm.IsRunning()) gm.ReleaseGame();
-        gm.ResetProcessState();
         gm.SetUseEngineLoop(false);
         gm.SetServices(&services);
         gm.SetViews(nullptr);

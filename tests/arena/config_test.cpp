@@ -121,9 +121,13 @@ TEST(AITable, BadLinesAreSkipped) {
 
 TEST(NameTable, HandsOutNamesInOrderAfterTheStartIndex) {
     GetNameConfig t;
-    Tarn::TarnRandom::getInstance().SetSeed(0);  // no game: the seeded path
-    t.LoadFromAsset("A\nB\nC\n");
+    // The start index is one draw from the generator the table is given.
+    Tarn::TarnRandom random(Tarn::TarnRandom::Source::Seeded, 0);
+    Tarn::TarnRandom reference(Tarn::TarnRandom::Source::Seeded, 0);
+    t.LoadFromAsset("A\nB\nC\n", random);
     ASSERT_EQ(t.m_maxNum, 3);
+    EXPECT_EQ(t.m_currentIndex, reference.Range(0, 3));
+    EXPECT_EQ(random.Seed(), reference.Seed());
     t.m_currentIndex = 2;
     EXPECT_EQ(t.getName(), "A");
     EXPECT_EQ(t.getName(), "B");
@@ -135,12 +139,13 @@ TEST(NameTable, LinesAreTakenWholeAndUnshowableOnesSkipped) {
     GetNameConfig t;
     const std::string text = std::string("Mr, Snake\r\n小青\n") + "bad\x01name\n" + "\xff\xfe\n" +
                              std::string(49, 'x') + "\nok\n";
-    EXPECT_EQ(t.LoadFromAsset(text), 3);
+    Tarn::TarnRandom random;
+    EXPECT_EQ(t.LoadFromAsset(text, random), 3);
     EXPECT_EQ(t.m_nameList[0], "Mr, Snake");
     EXPECT_EQ(t.m_nameList[1], "小青");
     EXPECT_EQ(t.m_nameList[2], "ok");
     GetNameConfig empty;
-    empty.LoadFromAsset("");
+    empty.LoadFromAsset("", random);
     EXPECT_EQ(empty.getName(), "");
 }
 
@@ -178,7 +183,8 @@ TEST(ShippedTables, MeetTheArenasRequirements) {
     EXPECT_GE(average.attackHead, weak.attackHead);
     EXPECT_LT(strong.eatNormalMaxTime, weak.eatNormalMinTime);
 
-    EXPECT_GE(names.LoadFromAsset(*nameText), 200);
+    Tarn::TarnRandom random;
+    EXPECT_GE(names.LoadFromAsset(*nameText, random), 200);
     std::set<std::string> distinct(names.m_nameList.begin(), names.m_nameList.end());
     EXPECT_EQ(distinct.size(), names.m_nameList.size());
 }

@@ -14,45 +14,80 @@ using namespace ArenaTest;
 
 // Views that ask the views' generator for every food picture, as the real food views do.
 struct DrawingViews : RecordingViews {
+    explicit DrawingViews(GameManager& manager) : gm(manager) {}
+    GameManager& gm;
     void CreateView(std::string_view resPath, std::string_view fallback, Entity::Factory::EntityObject& entity,
                     Player::SnakePlayer* parent) override {
         RecordingViews::CreateView(resPath, fallback, entity, parent);
         if (dynamic_cast<NormalFood*>(&entity) != nullptr) {
-            GameManager::Instance().ViewRandom().Range(0.3f, 0.4f);
-            GameManager::Instance().ViewRandom().Range(0.0f, 360.0f);
+            gm.ViewRandom().Range(0.3f, 0.4f);
+            gm.ViewRandom().Range(0.0f, 360.0f);
         }
     }
 };
 
-class Determinism : public ArenaFixture {
-protected:
-    // Three players steered by a fixed key sequence for `frames` steps. `render` is called
-    // between steps with the step number, to interleave whatever rendering a device does.
-    template <typename Render>
-    std::uint64_t Run(int seed, int frames, Render&& render) {
-        gm.ResetProcessState();
-        for (std::uint32_t id = 1; id <= 3; ++id) Register(id, 62, 0, static_cast<int>(id) * 5);
+// Three players steered by a fixed key sequence in a multiplayer arena of a given manager, one
+// step at a time (so that several arenas can run interleaved).
+class ScriptedArena {
+public:
+    explicit ScriptedArena(GameManager& manager) : gm(manager) {}
+
+    void Start(int seed) {
+        for (std::uint32_t id = 1; id <= 3; ++id) {
+            auto data = std::make_shared<Data::PlayerData>();
+            data->id = id;
+            data->name = "P" + std::to_string(id);
+            data->teamId = static_cast<int>(id % 9) + 1;
+            data->snakeData.id = static_cast<int>(id) * 5;
+            data->snakeData.setCfg(gm.skinCfg.getSkinDataById(data->snakeData.id));
+            data->snakeData.m_experience = 62;
+            gm.RegPlayerData(data);
+        }
         Data::GameParam param;
         param.mode = Data::GameMode::EndlessPVP;
         param.randSeed = seed;
         gm.CreateGame(param, false);
-        std::uint32_t lcg = 12345;
-        const auto next = [&] {
-            lcg = lcg * 1103515245u + 12345u;
-            return (lcg >> 8) & 0xFFFF;
-        };
+        m_lcg = 12345;
+        m_frame = 0;
         for (std::uint32_t id = 1; id <= 3; ++id) gm.InputVKey(Data::GameVKey::CreatePlayer, 0, id);
-        for (int f = 1; f <= frames; ++f) {
-            gm.EnterFrame(f);
-            for (std::uint32_t id = 1; id <= 3; ++id) {
-                if (next() % 12 == 0) {
-                    gm.InputVKey(Data::GameVKey::MoveX, static_cast<float>(next() % 200) / 100.0f - 1.0f, id);
-                    gm.InputVKey(Data::GameVKey::MoveY, static_cast<float>(next() % 200) / 100.0f - 1.0f, id);
-                }
-                if (next() % 97 == 0) gm.InputVKey(Data::GameVKey::SpeedUp, next() % 2 ? 6.0f : 3.0f, id);
-                if (f % 200 == 0) gm.InputVKey(Data::GameVKey::CreatePlayer, 0, id);
+    }
+
+    void StepOnce() {
+        const int f = ++m_frame;
+        gm.EnterFrame(f);
+        for (std::uint32_t id = 1; id <= 3; ++id) {
+            if (Next() % 12 == 0) {
+                gm.InputVKey(Data::GameVKey::MoveX, static_cast<float>(Next() % 200) / 100.0f - 1.0f, id);
+                gm.InputVKey(Data::GameVKey::MoveY, static_cast<float>(Next() % 200) / 100.0f - 1.0f, id);
             }
-            render(f);
+            if (Next() % 97 == 0) gm.InputVKey(Data::GameVKey::SpeedUp, Next() % 2 ? 6.0f : 3.0f, id);
+            if (f % 200 == 0) gm.InputVKey(Data::GameVKey::CreatePlayer, 0, id);
+        }
+    }
+
+    int Frame() const { return m_frame; }
+    GameManager& gm;
+
+private:
+    std::uint32_t Next() {
+        m_lcg = m_lcg * 1103515245u + 12345u;
+        return (m_lcg >> 8) & 0xFFFF;
+    }
+    std::uint32_t m_lcg = 12345;
+    int m_frame = 0;
+};
+
+class Determinism : public ArenaFixture {
+protected:
+    // The scripted arena for `frames` steps. `render` is called between steps with the step
+    // number, to interleave whatever rendering a device does.
+    template <typename Render>
+    std::uint64_t Run(int seed, int frames, Render&& render) {
+        ScriptedArena arena(gm);
+        arena.Start(seed);
+        while (arena.Frame() < frames) {
+            arena.StepOnce();
+            render(arena.Frame());
         }
         const std::uint64_t hash = HashArena(gm);
         gm.ReleaseGame();
@@ -71,7 +106,7 @@ TEST_F(Determinism, RenderingAndViewsDoNotChangeAMultiplayerArena) {
     EXPECT_EQ(plain, rendered);
     // With views bound to every entity, drawing from their own generator; their eating
     // animations end whenever they like.
-    DrawingViews drawing;
+    DrawingViews drawing(gm);
     gm.SetViews(&drawing);
     const std::uint64_t withViews = Run(4711, 3000, [&](int f) {
         gm.RenderFrame(1.0f / 144);
@@ -100,7 +135,6 @@ TEST_F(Determinism, IndexedTouchScanMatchesTheLiteralWalk) {
         std::vector<std::uint64_t> hashes[2];
         int deaths[2] = {0, 0};
         for (int literal = 0; literal < 2; ++literal) {
-            gm.ResetProcessState();
             gm.SetLiteralTouchScan(literal == 1);
             gm.SetMapSizeOverride({Constants::MAP_WIDTH * c.scale, Constants::MAP_HEIGTH * c.scale});
             gm.SetStepAllSnakes(c.scale > 1.0f);
@@ -137,9 +171,86 @@ TEST_F(Determinism, IndexedTouchScanMatchesTheLiteralWalk) {
     }
 }
 
+// Managers of their own, as a server or a test makes them: quiet services, no engine loop.
+std::unique_ptr<GameManager> NewManager() {
+    auto gm = std::make_unique<GameManager>();
+    gm->SetUseEngineLoop(false);
+    gm->SetEntityReserve(0, 0, 0);
+    EXPECT_TRUE(gm->LoadConfigTables());
+    return gm;
+}
+
+// Two arenas stepped alternately in one process give, step by step, the hashes each gives alone.
+TEST(TwoArenas, SideBySideEachGivesWhatItGivesAlone) {
+    constexpr int kFrames = 1500;
+    constexpr int kEvery = 50;
+    const auto alone = [&](int seed) {
+        auto gm = NewManager();
+        ScriptedArena arena(*gm);
+        arena.Start(seed);
+        std::vector<std::uint64_t> hashes;
+        while (arena.Frame() < kFrames) {
+            arena.StepOnce();
+            if (arena.Frame() % kEvery == 0) hashes.push_back(HashArena(*gm));
+        }
+        gm->ReleaseGame();
+        return hashes;
+    };
+    const std::vector<std::uint64_t> soloA = alone(777), soloB = alone(778);
+    ASSERT_NE(soloA.back(), soloB.back());
+
+    auto managerA = NewManager(), managerB = NewManager();
+    ScriptedArena a(*managerA), b(*managerB);
+    a.Start(777);
+    b.Start(778);
+    std::vector<std::uint64_t> hashesA, hashesB;
+    while (a.Frame() < kFrames) {
+        a.StepOnce();
+        b.StepOnce();
+        if (a.Frame() % kEvery == 0) {
+            hashesA.push_back(HashArena(*managerA));
+            hashesB.push_back(HashArena(*managerB));
+        }
+    }
+    EXPECT_GT(managerA->FoodCount(), 0);
+    EXPECT_GT(managerA->Factory().ListCount(), 0u);
+    managerA->ReleaseGame();
+    managerB->ReleaseGame();
+    EXPECT_EQ(hashesA, soloA);
+    EXPECT_EQ(hashesB, soloB);
+}
+
+// A manager that played a single-player game before (computer snakes, their records, food
+// coloured by the record count) gives a multiplayer arena the hash of a fresh one.
+TEST(TwoArenas, AnEarlierSinglePlayerGameLeavesNoTrace) {
+    const auto scenario = [](GameManager& gm) {
+        ScriptedArena arena(gm);
+        arena.Start(4711);
+        while (arena.Frame() < 600) arena.StepOnce();
+        const std::uint64_t hash = HashArena(gm);
+        gm.ReleaseGame();
+        return hash;
+    };
+    auto fresh = NewManager();
+    const std::uint64_t expected = scenario(*fresh);
+
+    auto played = NewManager();
+    Engine::Random::InitState(99u);
+    Data::GameParam single;
+    single.mode = Data::GameMode::EndlessPVE;
+    played->CreateGame(single, false);
+    for (int f = 1; f <= 400; ++f) {
+        played->EnterFrame(f);
+        played->RenderFrame(0.02f);
+    }
+    ASSERT_GT(played->PlayerDataCount(), 3) << "the map made computer snakes";
+    played->ReleaseGame();
+    EXPECT_EQ(scenario(*played), expected);
+}
+
 TEST_F(Determinism, GoldenHashOfAFixedScenario) {
     const std::uint64_t hash = Run(20240607, 2000, [](int) {});
-    EXPECT_EQ(hash, 7579535804406908804ull) << hash;
+    EXPECT_EQ(hash, 12551743524771960514ull) << hash;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arena/entity/EntityFactory.h"
+#include "arena/data/GameContext.h"
 #include "arena/entity/Recycler.h"
 
 namespace {
@@ -34,83 +35,81 @@ struct FakeView : IRecyclableObject {
 
 class EntityFactoryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        EntityFactory::Release();
-        EntityFactory::Init();
-    }
-    void TearDown() override { EntityFactory::Release(); }
+    void SetUp() override { factory.Init(); }
+    void TearDown() override { factory.Release(); }
+    EntityFactory factory;
 };
 
 TEST_F(EntityFactoryTest, ReleasedEntitiesAreReusableOnlyAfterTheNextClear) {
-    Probe* a = EntityFactory::InstanceEntity<Probe>();
+    Probe* a = factory.InstanceEntity<Probe>();
     EXPECT_FALSE(a->IsReleased());
-    EntityFactory::ReleaseEntity(a);
+    factory.ReleaseEntity(a);
     EXPECT_TRUE(a->IsReleased());
     EXPECT_EQ(a->releases, 1);
     // Same step: a new object.
-    Probe* b = EntityFactory::InstanceEntity<Probe>();
+    Probe* b = factory.InstanceEntity<Probe>();
     EXPECT_NE(a, b);
-    EXPECT_EQ(EntityFactory::ListCount(), 2u);
-    EntityFactory::ClearReleasedObjects();
-    EXPECT_EQ(EntityFactory::ListCount(), 1u);
-    Probe* c = EntityFactory::InstanceEntity<Probe>();
+    EXPECT_EQ(factory.ListCount(), 2u);
+    factory.ClearReleasedObjects();
+    EXPECT_EQ(factory.ListCount(), 1u);
+    Probe* c = factory.InstanceEntity<Probe>();
     EXPECT_EQ(c, a);
     EXPECT_FALSE(c->IsReleased());
 }
 
 TEST_F(EntityFactoryTest, PoolIsAStackFilledFromTheEndOfTheList) {
     std::vector<Probe*> made;
-    for (int i = 0; i < 4; ++i) made.push_back(EntityFactory::InstanceEntity<Probe>());
+    for (int i = 0; i < 4; ++i) made.push_back(factory.InstanceEntity<Probe>());
     // Released out of order; the clear walks the list from its end, so the first handed out
     // is pushed last and comes back first.
-    EntityFactory::ReleaseEntity(made[2]);
-    EntityFactory::ReleaseEntity(made[0]);
-    EntityFactory::ReleaseEntity(made[3]);
-    EntityFactory::ClearReleasedObjects();
-    EXPECT_EQ(EntityFactory::InstanceEntity<Probe>(), made[0]);
-    EXPECT_EQ(EntityFactory::InstanceEntity<Probe>(), made[2]);
-    EXPECT_EQ(EntityFactory::InstanceEntity<Probe>(), made[3]);
-    EXPECT_NE(EntityFactory::InstanceEntity<Probe>(), made[1]);
+    factory.ReleaseEntity(made[2]);
+    factory.ReleaseEntity(made[0]);
+    factory.ReleaseEntity(made[3]);
+    factory.ClearReleasedObjects();
+    EXPECT_EQ(factory.InstanceEntity<Probe>(), made[0]);
+    EXPECT_EQ(factory.InstanceEntity<Probe>(), made[2]);
+    EXPECT_EQ(factory.InstanceEntity<Probe>(), made[3]);
+    EXPECT_NE(factory.InstanceEntity<Probe>(), made[1]);
 }
 
 TEST_F(EntityFactoryTest, ReleaseTwiceAndNoneAreHarmless) {
-    Probe* a = EntityFactory::InstanceEntity<Probe>();
-    EntityFactory::ReleaseEntity(nullptr);
-    EntityFactory::ReleaseEntity(a);
-    EntityFactory::ReleaseEntity(a);
+    Probe* a = factory.InstanceEntity<Probe>();
+    factory.ReleaseEntity(nullptr);
+    factory.ReleaseEntity(a);
+    factory.ReleaseEntity(a);
     EXPECT_EQ(a->releases, 1);
-    EntityFactory::ClearReleasedObjects();
-    EXPECT_EQ(EntityFactory::GetRecycler().IdleCount(Probe::RECYCLE_TYPE), 1u);
+    factory.ClearReleasedObjects();
+    EXPECT_EQ(factory.GetRecycler().IdleCount(Probe::RECYCLE_TYPE), 1u);
 }
 
 TEST_F(EntityFactoryTest, ClassesHaveTheirOwnPools) {
-    Probe* a = EntityFactory::InstanceEntity<Probe>();
-    EntityFactory::ReleaseEntity(a);
-    EntityFactory::ClearReleasedObjects();
-    OtherProbe* o = EntityFactory::InstanceEntity<OtherProbe>();
+    Probe* a = factory.InstanceEntity<Probe>();
+    factory.ReleaseEntity(a);
+    factory.ClearReleasedObjects();
+    OtherProbe* o = factory.InstanceEntity<OtherProbe>();
     EXPECT_NE(static_cast<EntityObject*>(o), static_cast<EntityObject*>(a));
-    EXPECT_EQ(EntityFactory::GetRecycler().IdleCount(Probe::RECYCLE_TYPE), 1u);
+    EXPECT_EQ(factory.GetRecycler().IdleCount(Probe::RECYCLE_TYPE), 1u);
 }
 
 TEST_F(EntityFactoryTest, ReleaseEndsEveryLifeAndEmptiesThePoolOfViewsToo) {
-    Probe* live = EntityFactory::InstanceEntity<Probe>();
-    Probe* idle = EntityFactory::InstanceEntity<Probe>();
-    EntityFactory::ReleaseEntity(idle);
-    EntityFactory::ClearReleasedObjects();
+    Probe* live = factory.InstanceEntity<Probe>();
+    Probe* idle = factory.InstanceEntity<Probe>();
+    factory.ReleaseEntity(idle);
+    factory.ClearReleasedObjects();
     FakeView view("food/food_3");
-    EntityFactory::GetRecycler().Push(&view);
+    factory.GetRecycler().Push(&view);
     EXPECT_EQ(live->releases, 0);
-    EntityFactory::Release();  // frees the entities
+    factory.Release();  // frees the entities
     EXPECT_EQ(view.disposed, 1);
-    EXPECT_FALSE(EntityFactory::IsInit());
-    EntityFactory::Init();
-    EXPECT_EQ(EntityFactory::GetRecycler().IdleCount("food/food_3"), 0u);
-    EXPECT_EQ(EntityFactory::GetRecycler().IdleCount(Probe::RECYCLE_TYPE), 0u);
-    EXPECT_EQ(EntityFactory::ListCount(), 0u);
-    EXPECT_EQ(EntityFactory::OwnedCount(), 0u);
+    EXPECT_FALSE(factory.IsInit());
+    factory.Init();
+    EXPECT_EQ(factory.GetRecycler().IdleCount("food/food_3"), 0u);
+    EXPECT_EQ(factory.GetRecycler().IdleCount(Probe::RECYCLE_TYPE), 0u);
+    EXPECT_EQ(factory.ListCount(), 0u);
+    EXPECT_EQ(factory.OwnedCount(), 0u);
 }
 
-TEST(RecyclerTest, StacksByKeyAndANewRecyclerStartsEmpty) {
+TEST(RecyclerTest, StacksByKeyAndEachRecyclerIsAPoolOfItsOwn) {
     Recycler r;
     FakeView a("snake/head/head3"), b("snake/head/head3"), c("snake/0/node");
     r.Push(&a);
@@ -120,12 +119,37 @@ TEST(RecyclerTest, StacksByKeyAndANewRecyclerStartsEmpty) {
     EXPECT_EQ(r.Pop("snake/head/head3"), &a);
     EXPECT_EQ(r.Pop("snake/head/head3"), nullptr);
     EXPECT_EQ(r.Pop("missing"), nullptr);
-    Recycler other;  // the one shared pool is replaced
-    EXPECT_EQ(r.Pop("snake/0/node"), nullptr);
+    Recycler other;  // another pool: r keeps what it holds
+    EXPECT_EQ(other.Pop("snake/0/node"), nullptr);
+    EXPECT_EQ(r.IdleCount("snake/0/node"), 1u);
+    EXPECT_EQ(r.Pop("snake/0/node"), &c);
     other.Push(&c);
     other.Release();
     EXPECT_EQ(c.disposed, 1);
     EXPECT_EQ(other.IdleCount("snake/0/node"), 0u);
+}
+
+// Two factories (two games) never hand out each other's entities, and each gives its entities
+// its own game context.
+TEST(EntityFactories, PoolsBelongToTheirFactory) {
+    EntityFactory one, two;
+    Vermio::Game::Data::GameParam param;
+    Vermio::Game::Data::GameContext first(param, nullptr), second(param, nullptr);
+    one.Init(&first);
+    two.Init(&second);
+    Probe* a = one.InstanceEntity<Probe>();
+    EXPECT_EQ(a->Context(), &first);
+    one.ReleaseEntity(a);
+    one.ClearReleasedObjects();
+    EXPECT_EQ(two.GetRecycler().IdleCount(Probe::RECYCLE_TYPE), 0u);
+    Probe* b = two.InstanceEntity<Probe>();
+    EXPECT_NE(b, a);
+    EXPECT_EQ(b->Context(), &second);
+    EXPECT_EQ(one.InstanceEntity<Probe>(), a);
+    one.Release();
+    EXPECT_EQ(two.ListCount(), 1u);
+    EXPECT_FALSE(b->IsReleased());
+    two.Release();
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(ManagerTest, TwoOnScreenAndFiveOffScreen) {
     Place(2, {1450, 1000});
     const std::vector<std::uint32_t> others = {30, 31, 32, 33, 34};
     for (std::size_t i = 0; i < others.size(); ++i) Place(others[i], {150.0f + 120 * i, 150});
-    for (SnakePlayer* s : gm.GetPlayerList()) s->DoVKey_Move(Data::GameVKey::SpeedUp, 0);  // all stand still
+    for (SnakePlayer* s : gm.GetPlayerList()) s->SetMoveSpeed(0);  // all stand still
     gm.UpdateNodeRegions();
     std::set<std::size_t> starts;
     for (int step = 0; step < 200; ++step) {
@@ -179,7 +179,7 @@ TEST_F(ManagerTest, OffScreenSnakesAreTakenOutInSinglePlayerGames) {
     // The user alone on screen and nine standing snakes elsewhere: ten, so no new ones come.
     Place(1, {1500, 1000});
     for (std::uint32_t id = 40; id < 49; ++id) Place(id, {150.0f + 60 * (id - 40), 150});
-    for (SnakePlayer* s : gm.GetPlayerList()) s->DoVKey_Move(Data::GameVKey::SpeedUp, 0);
+    for (SnakePlayer* s : gm.GetPlayerList()) s->SetMoveSpeed(0);
     gm.UpdateNodeRegions();
     int steps = 0;
     while (deaths.empty() && steps < 5000) {
@@ -192,6 +192,25 @@ TEST_F(ManagerTest, OffScreenSnakesAreTakenOutInSinglePlayerGames) {
     EXPECT_EQ(gm.GetPlayer(id), nullptr);
     EXPECT_NE(gm.GetPlayer(1), nullptr);  // never the user
     EXPECT_EQ(gm.GetPlayerList().size(), 9u);
+}
+
+// While the user waits to be reborn no snake is on its screen block; the computer snakes must
+// not be taken out off screen then, or the arena empties before the user comes back.
+TEST_F(ManagerTest, TheComputerSnakesStayWhileTheUserIsDead) {
+    Constants::loadingInit = true;  // the map makes its first snakes at once
+    Register(1, 62);
+    StartGame(Data::GameMode::EndlessPVE);
+    int fewest = 1000;
+    for (int f = 1; f <= 5000; ++f) {
+        gm.EnterFrame(f);
+        gm.RenderFrame(0.02f);
+        if (f > 700) fewest = std::min(fewest, static_cast<int>(gm.GetPlayerList().size()));
+    }
+    EXPECT_EQ(gm.getUserPlayer(), nullptr);
+    EXPECT_GE(fewest, Constants::ALL_SNAKE_NUM - 3) << "deaths by borders and bites only, refilled by the map";
+    EXPECT_GE(static_cast<int>(gm.GetPlayerList().size()), Constants::ALL_SNAKE_NUM - 2);
+    // The user comes back to a full arena, and from then on off-screen removal works again.
+    ASSERT_NE(gm.CreatePlayer(1), nullptr);
 }
 
 TEST_F(ManagerTest, EqualHeadsSurviveEachOther) {
@@ -441,7 +460,7 @@ TEST_F(ManagerTest, ComputerSnakesChaseTheUser) {
     StartGame(Data::GameMode::EndlessPVE);
     SnakePlayer* user = Place(1, {1000, 1000}, 62);
     Stretch(user, {0, 1}, 100);
-    user->DoVKey_Move(Data::GameVKey::SpeedUp, 0);
+    user->SetMoveSpeed(0);
     user->SnakeData().m_experience = 2000;  // attack rate below zero: every roll chases
     SnakePlayer* ai = Place(100, {1100, 1300}, 200, 1);
     Data::AIData lazy = Reactive();

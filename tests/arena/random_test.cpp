@@ -115,26 +115,38 @@ class TarnRandomModes : public ArenaTest::ArenaFixture {};
 
 TEST_F(TarnRandomModes, SeededOnlyInMultiplayerGames) {
     using Vermio::Game::Data::GameMode;
-    TarnRandom& shared = TarnRandom::getInstance();
-    // Multiplayer: setting the seed reproduces the sequence; the seed advances.
+    // Multiplayer: the game's generator starts from the game's seed, setting the seed reproduces
+    // the sequence, and the seed advances.
     StartGame(GameMode::EndlessPVP, 4242);
-    shared.SetSeed(77);
-    const float a1 = shared.Rnd(), a2 = shared.Rnd();
-    shared.SetSeed(77);
-    EXPECT_EQ(shared.Rnd(), a1);
-    EXPECT_EQ(shared.Rnd(), a2);
-    EXPECT_NE(shared.Seed(), 77);
+    {
+        TarnRandom& random = *gm.Context()->random;
+        EXPECT_FALSE(random.UsesEngine());
+        TarnRandom reference(TarnRandom::Source::Seeded, 4242);
+        EXPECT_EQ(random.Seed(), 4242);
+        EXPECT_EQ(random.Rnd(), reference.Rnd());
+        random.SetSeed(77);
+        const float a1 = random.Rnd(), a2 = random.Rnd();
+        random.SetSeed(77);
+        EXPECT_EQ(random.Rnd(), a1);
+        EXPECT_EQ(random.Rnd(), a2);
+        EXPECT_NE(random.Seed(), 77);
+    }
     gm.ReleaseGame();
     // Single-player: draws go to the engine; the seed is neither read nor advanced.
     StartGame(GameMode::EndlessPVE, 4242);
-    shared.SetSeed(77);
-    for (int i = 0; i < 10; ++i) shared.Range(0, 1000);
-    EXPECT_EQ(shared.Seed(), 77);
+    TarnRandom& random = *gm.Context()->random;
+    EXPECT_TRUE(random.UsesEngine());
+    random.SetSeed(77);
+    for (int i = 0; i < 10; ++i) random.Range(0, 1000);
+    EXPECT_EQ(random.Seed(), 77);
     std::vector<int> first, second;
-    for (int i = 0; i < 8; ++i) first.push_back(shared.Range(0, 1000000));
-    shared.SetSeed(77);
-    for (int i = 0; i < 8; ++i) second.push_back(shared.Range(0, 1000000));
+    for (int i = 0; i < 8; ++i) first.push_back(random.Range(0, 1000000));
+    random.SetSeed(77);
+    for (int i = 0; i < 8; ++i) second.push_back(random.Range(0, 1000000));
     EXPECT_NE(first, second);
+    // The process-wide generator of the screens is not the game's, and keeps its own source.
+    EXPECT_NE(&TarnRandom::getInstance(), &random);
+    EXPECT_FALSE(TarnRandom::getInstance().UsesEngine());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // their changes, power-ups, hit tests and the border.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ArenaTestSupport.h"
 
 namespace {
@@ -79,6 +81,44 @@ TEST_F(SnakeTest, SpeedKeysAndSubSteps) {
     }
     SnakePlayer* s = gm.GetPlayer(10);
     EXPECT_FALSE(s->DoVKey_Move(Data::GameVKey::CreatePlayer, 0));  // not a steering key
+}
+
+// Keys come from peers and scripts: a speed other than the two speeds is ignored, direction
+// components are clamped to [-1, 1] and a NaN component changes nothing.
+TEST_F(SnakeTest, KeysOutsideTheirRangeAreIgnoredOrClamped) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct SpeedCase {
+        float key;
+        float speedAfter;  // from 6
+    };
+    for (const SpeedCase c : {SpeedCase{3, 3}, SpeedCase{6, 6}, SpeedCase{1e6f, 6}, SpeedCase{inf, 6},
+                              SpeedCase{nan, 6}, SpeedCase{-3, 6}, SpeedCase{0, 6}, SpeedCase{9, 6},
+                              SpeedCase{4, 6}, SpeedCase{3.0001f, 6}}) {
+        SnakePlayer* s = Place(1, {1000, 1000}, 200);
+        ASSERT_TRUE(s->DoVKey_Move(Data::GameVKey::SpeedUp, 6));
+        EXPECT_TRUE(s->DoVKey_Move(Data::GameVKey::SpeedUp, c.key)) << c.key;
+        EXPECT_EQ(s->MoveSpeed(), c.speedAfter) << c.key;
+        const float x = s->Position().x;
+        Steer(s, {1, 0});
+        EXPECT_EQ(s->Position().x - x, c.speedAfter) << c.key;  // one-unit shifts, never more
+        gm.ReleasePlayer(1);
+    }
+    struct MoveCase {
+        float x, y;
+        Vec2 wanted;  // from (0.5, -0.5)
+    };
+    for (const MoveCase c : {MoveCase{0.25f, -0.75f, {0.25f, -0.75f}}, MoveCase{2, -5, {1, -1}},
+                             MoveCase{inf, -inf, {1, -1}}, MoveCase{nan, nan, {0.5f, -0.5f}},
+                             MoveCase{nan, 1e9f, {0.5f, 1}}}) {
+        SnakePlayer* s = Place(1, {1000, 1000}, 200);
+        s->DoVKey_Move(Data::GameVKey::MoveX, 0.5f);
+        s->DoVKey_Move(Data::GameVKey::MoveY, -0.5f);
+        EXPECT_TRUE(s->DoVKey_Move(Data::GameVKey::MoveX, c.x));
+        EXPECT_TRUE(s->DoVKey_Move(Data::GameVKey::MoveY, c.y));
+        EXPECT_TRUE(s->InputMoveDirection().Same(c.wanted)) << c.x << ", " << c.y;
+        gm.ReleasePlayer(1);
+    }
 }
 
 TEST_F(SnakeTest, BoostCostsOneNodePerOneAndAHalfSecondsAndEndsAtFifty) {

@@ -210,7 +210,7 @@ TEST_F(SnakeEquivalence, RealSnakeMatchesTheLinkedChainAtEveryStep) {
             for (int i = 0; static_cast<float>(i) < s->MoveSpeed(); ++i)
                 model.Shift(model.At(0).pos + n, s->getHeadAngle());
         ASSERT_TRUE(compare(step));
-        if (step % 50 == 0) Vermio::Game::Entity::Factory::EntityFactory::ClearReleasedObjects();
+        if (step % 50 == 0) gm.Factory().ClearReleasedObjects();
     }
 
     // Death into food: one body food per key node, within 20 units of it.
@@ -228,7 +228,7 @@ TEST_F(SnakeEquivalence, RealSnakeMatchesTheLinkedChainAtEveryStep) {
     // Rebirth from the pool: the reused head starts with the heading and step it last had.
     const LinkedChain::Node lastHead = model.At(0);
     gm.ReleasePlayer(1);
-    Vermio::Game::Entity::Factory::EntityFactory::ClearReleasedObjects();
+    gm.Factory().ClearReleasedObjects();
     s = gm.CreatePlayerAt(1, {700, 700});
     ASSERT_NE(s, nullptr);
     model.Create({700, 700}, lastHead.heading, lastHead.dir);

@@ -26,7 +26,6 @@ protected:
         m_scope = std::make_unique<Engine::HeadlessScope>();
         ProgressionFixture::SetUp();
         if (gm.IsRunning()) gm.ReleaseGame();
-        gm.ResetProcessState();
         gm.SetUseEngineLoop(false);
         gm.SetViews(nullptr);
         ASSERT_TRUE(gm.LoadConfigTables());

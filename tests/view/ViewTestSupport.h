@@ -31,10 +31,9 @@ using Entity::Food::NormalFood;
 using Entity::Snake::SnakeNode;
 using Player::SnakePlayer;
 
-// A game manager as a fresh process has it, stepped by the test itself (no engine listeners).
+// The screens' game manager between games, stepped by the test itself (no engine listeners).
 inline void ResetManager(GameManager& gm) {
     if (gm.IsRunning()) gm.ReleaseGame();
-    gm.ResetProcessState();
     gm.SetUseEngineLoop(false);
     gm.SetServices(nullptr);
     gm.SetStepAllSnakes(false);

@@ -67,7 +67,7 @@ TEST_F(SnakeViewTest, NodeViewsShowTheLastStepAtTheSnakesViewScale) {
     EXPECT_NEAR(head->transform()->rotation(), s->Head()->Heading(), 1e-3f);
 
     // A node that has not moved keeps its scale and turn.
-    s->InputVKey(Data::GameVKey::SpeedUp, 0);
+    s->SetMoveSpeed(0);
     Step(1);
     Frames(1);
     s->SnakeData().m_viewScale = 0.9f;

@@ -66,7 +66,7 @@ public:
     }
     // An item with a view was eaten: move its view to `target` (view coordinates) in 0.3 s,
     // in-out quadratic, while it scales to 0.2 in 0.1 s; on completion call
-    // GameManager::Instance().OnEatAnimationEnd(food id).
+    // OnEatAnimationEnd(food id) on the food's manager (food.Context()->Manager()).
     virtual void PlayEatAnimation(Game::Entity::Food::NormalFood& food, Game::Vec2 target) {
         (void)food;
         (void)target;

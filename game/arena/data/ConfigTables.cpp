@@ -262,9 +262,15 @@ const AIData& GetAIConfig::getAIDataById(int id) const {
 
 // ---- names ------------------------------------------------------------------------------------
 
-void GetNameConfig::Start() { StartTable(*this, m_nameConfig); }
+void GetNameConfig::Start(Tarn::TarnRandom& random) {
+    if (m_nameConfig.empty()) {
+        Tarn::Debuger::LogWarning(LOG_TAG, MISSING_TEXT);
+        return;
+    }
+    LoadFromAsset(m_nameConfig, random);
+}
 
-int GetNameConfig::LoadFromAsset(std::string_view text) {
+int GetNameConfig::LoadFromAsset(std::string_view text, Tarn::TarnRandom& random) {
     m_nameList.clear();
     const auto lines = SplitTableLines(text);
     for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -276,7 +282,7 @@ int GetNameConfig::LoadFromAsset(std::string_view text) {
         m_nameList.emplace_back(lines[n]);
     }
     m_maxNum = static_cast<int>(m_nameList.size());
-    m_currentIndex = Tarn::TarnRandom::getInstance().Range(0, m_maxNum);
+    m_currentIndex = random.Range(0, m_maxNum);
     return m_maxNum;
 }
 

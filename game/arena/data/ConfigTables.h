@@ -16,6 +16,10 @@
 
 #include "arena/data/ConfigData.h"
 
+namespace Tarn {
+class TarnRandom;
+}
+
 namespace Vermio::Game::Data {
 
 // Asset paths of the tables (under assets/).
@@ -97,10 +101,10 @@ public:
     int m_maxNum = 0;
     int m_currentIndex = 0;
 
-    void Start();
-    // Stores the valid lines as the name list and draws the start index from the shared
-    // random generator. Returns the number of names.
-    int LoadFromAsset(std::string_view text);
+    void Start(Tarn::TarnRandom& random);
+    // Stores the valid lines as the name list and draws the start index from `random`.
+    // Returns the number of names.
+    int LoadFromAsset(std::string_view text, Tarn::TarnRandom& random);
     // The name after the last one given, wrapping at the end of the list ("" when empty).
     const std::string& getName();
 

@@ -22,17 +22,17 @@ float TarnRandom::SeededRnd() {
 }
 
 float TarnRandom::Rnd() {
-    if (UseEngine()) return Engine::Random::value();
+    if (UsesEngine()) return Engine::Random::value();
     return SeededRnd();
 }
 
 float TarnRandom::Range(float min, float max) {
-    if (UseEngine()) return Engine::Random::Range(min, max);
+    if (UsesEngine()) return Engine::Random::Range(min, max);
     return (max - min) * SeededRnd() + min;
 }
 
 int TarnRandom::Range(int min, int max) {
-    if (UseEngine()) return Engine::Random::Range(min, max);
+    if (UsesEngine()) return Engine::Random::Range(min, max);
     return static_cast<int>(SeededRnd() * static_cast<float>(max - min) + static_cast<float>(min));
 }
 

@@ -12,28 +12,13 @@ std::uint64_t g_serialCounter = 0;
 
 EntityObject::EntityObject() : m_serial(++g_serialCounter) {}
 
-std::vector<std::unique_ptr<EntityObject>>& EntityFactory::Owned() {
-    static std::vector<std::unique_ptr<EntityObject>> owned;
-    return owned;
-}
-
-std::vector<EntityObject*>& EntityFactory::Released() {
-    static std::vector<EntityObject*> released;
-    return released;
-}
-
-Recycler& EntityFactory::m_recycler() {
-    static Recycler recycler;
-    return recycler;
-}
-
-void EntityFactory::Init() {
+void EntityFactory::Init(Data::GameContext* context) {
+    m_context = context;
     if (m_isInit) return;
     m_isInit = true;
     m_listFirst = m_listLast = nullptr;
     m_listCount = 0;
-    Released().clear();
-    m_recycler() = Recycler();
+    m_released.clear();
 }
 
 void EntityFactory::LogInstance(EntityObject* obj, bool useRecycler) {
@@ -48,6 +33,7 @@ void EntityFactory::LogInstance(EntityObject* obj, bool useRecycler) {
 
 void EntityFactory::HandOut(EntityObject* obj, bool useRecycler) {
     obj->InstanceInFactory();
+    obj->m_context = m_context;
     obj->m_pendingPool = false;
     obj->m_handOut = ++m_handOutCounter;
     obj->m_listPrev = m_listLast;
@@ -67,12 +53,12 @@ void EntityFactory::ReleaseEntity(EntityObject* obj) {
     obj->ReleaseInFactory();
     if (obj->m_handOut != 0 && !obj->m_pendingPool) {
         obj->m_pendingPool = true;
-        Released().push_back(obj);
+        m_released.push_back(obj);
     }
 }
 
 void EntityFactory::ClearReleasedObjects() {
-    std::vector<EntityObject*>& released = Released();
+    std::vector<EntityObject*>& released = m_released;
     if (released.empty()) return;
     // The pool receives them as a walk from the end of the hand-out list would: latest first.
     std::sort(released.begin(), released.end(),
@@ -86,7 +72,7 @@ void EntityFactory::ClearReleasedObjects() {
         obj->m_handOut = 0;
         obj->m_pendingPool = false;
         --m_listCount;
-        m_recycler().Push(obj);
+        m_recycler.Push(obj);
     }
     released.clear();
 }
@@ -104,10 +90,10 @@ void EntityFactory::Release() {
     }
     m_listFirst = m_listLast = nullptr;
     m_listCount = 0;
-    Released().clear();
-    m_recycler().Release();
+    m_released.clear();
+    m_recycler.Release();
     // Every life has ended and no pool holds an entity any more: free them all.
-    Owned().clear();
+    m_owned.clear();
 }
 
 }  // namespace Vermio::Game::Entity::Factory

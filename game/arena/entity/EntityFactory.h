@@ -3,8 +3,9 @@
 // every released entity into the recycler, so an entity released in step n is reusable from
 // step n + 1 on and no pool push happens in the middle of a step.
 //
-// The factory owns every entity it constructed; Release (end of a game) ends every life and
-// frees them all.
+// Each game manager has its own factory (its pools belong to its games alone). The factory owns
+// every entity it constructed; Release (end of a game) ends every life and frees them all. An
+// entity handed out is given the factory's game context, through which it reaches its game.
 #pragma once
 
 #include <memory>
@@ -22,41 +23,47 @@ public:
     static inline bool EnableLog = false;
     static constexpr const char* LOG_TAG = "EntityFactory";
 
-    static void Init();
+    EntityFactory() = default;
+    EntityFactory(const EntityFactory&) = delete;
+    EntityFactory& operator=(const EntityFactory&) = delete;
+
+    // Starts a game's use of the factory: entities handed out from now on belong to `context`.
+    void Init(Data::GameContext* context = nullptr);
     // An idle T from the pool, else a new one; T has a static RECYCLE_TYPE (its full name).
     template <typename T>
-    static T* InstanceEntity();
-    static void ReleaseEntity(EntityObject* obj);  // none or already released: nothing
+    T* InstanceEntity();
+    void ReleaseEntity(EntityObject* obj);  // none or already released: nothing
     // Puts `count` new T into the pool (at the bottom of its stack) so that a growing arena
     // takes them instead of allocating. A pooled fresh object is the same as a new one.
     template <typename T>
-    static void Prefill(std::size_t count);
-    static void ClearReleasedObjects();
-    static void Release();
+    void Prefill(std::size_t count);
+    void ClearReleasedObjects();
+    void Release();
 
-    static bool IsInit() { return m_isInit; }
-    static std::size_t ListCount() { return m_listCount; }  // handed out and not yet pooled
-    static std::size_t OwnedCount() { return Owned().size(); }
-    static Recycler& GetRecycler() { return m_recycler(); }
+    bool IsInit() const { return m_isInit; }
+    std::size_t ListCount() const { return m_listCount; }  // handed out and not yet pooled
+    std::size_t OwnedCount() const { return m_owned.size(); }
+    Recycler& GetRecycler() { return m_recycler; }
 
 private:
-    static void HandOut(EntityObject* obj, bool useRecycler);
-    static void LogInstance(EntityObject* obj, bool useRecycler);
-    static std::vector<std::unique_ptr<EntityObject>>& Owned();
-    static std::vector<EntityObject*>& Released();
-    static Recycler& m_recycler();
+    void HandOut(EntityObject* obj, bool useRecycler);
+    void LogInstance(EntityObject* obj, bool useRecycler);
 
-    static inline bool m_isInit = false;
-    static inline EntityObject* m_listFirst = nullptr;
-    static inline EntityObject* m_listLast = nullptr;
-    static inline std::size_t m_listCount = 0;
-    static inline std::uint64_t m_handOutCounter = 0;
+    std::vector<std::unique_ptr<EntityObject>> m_owned;
+    std::vector<EntityObject*> m_released;
+    Recycler m_recycler;
+    Data::GameContext* m_context = nullptr;
+    bool m_isInit = false;
+    EntityObject* m_listFirst = nullptr;
+    EntityObject* m_listLast = nullptr;
+    std::size_t m_listCount = 0;
+    std::uint64_t m_handOutCounter = 0;
 };
 
 template <typename T>
 T* EntityFactory::InstanceEntity() {
     T* obj = nullptr;
-    if (IRecyclableObject* pooled = m_recycler().Pop(T::RECYCLE_TYPE)) {
+    if (IRecyclableObject* pooled = m_recycler.Pop(T::RECYCLE_TYPE)) {
         obj = dynamic_cast<T*>(pooled);
         if (obj == nullptr) LogInstance(nullptr, false);  // a foreign object under our key: make a new one
     }
@@ -64,7 +71,7 @@ T* EntityFactory::InstanceEntity() {
     if (obj == nullptr) {
         auto made = std::make_unique<T>();
         obj = made.get();
-        Owned().push_back(std::move(made));
+        m_owned.push_back(std::move(made));
     }
     HandOut(obj, useRecycler);
     return obj;
@@ -72,18 +79,18 @@ T* EntityFactory::InstanceEntity() {
 
 template <typename T>
 void EntityFactory::Prefill(std::size_t count) {
-    const std::size_t idle = m_recycler().IdleCount(T::RECYCLE_TYPE);
+    const std::size_t idle = m_recycler.IdleCount(T::RECYCLE_TYPE);
     if (idle >= count) return;
-    m_recycler().Reserve(T::RECYCLE_TYPE, count);
+    m_recycler.Reserve(T::RECYCLE_TYPE, count);
     std::vector<IRecyclableObject*> made;
     made.reserve(count - idle);
     for (std::size_t i = idle; i < count; ++i) {
         auto obj = std::make_unique<T>();
         obj->m_isReleased = true;
         made.push_back(obj.get());
-        Owned().push_back(std::move(obj));
+        m_owned.push_back(std::move(obj));
     }
-    m_recycler().PushBottom(made);
+    m_recycler.PushBottom(made);
 }
 
 }  // namespace Vermio::Game::Entity::Factory

@@ -7,6 +7,10 @@
 
 #include "arena/data/ArenaMath.h"
 
+namespace Vermio::Game::Data {
+class GameContext;
+}
+
 namespace Vermio::Game::Entity::Factory {
 
 class EntityFactory;
@@ -39,6 +43,9 @@ public:
     // Process-unique number of this object (the "hash code" of the factory's log lines).
     std::uint64_t Serial() const { return m_serial; }
 
+    // The game this entity was handed out to (by its factory); none before the first hand-out.
+    Data::GameContext* Context() const { return m_context; }
+
     // Reserved for the presentation: the view layer may keep its view of this entity here.
     void* viewSlot = nullptr;
 
@@ -49,6 +56,7 @@ private:
     friend class EntityFactory;
     bool m_isReleased = false;
     std::uint64_t m_serial = 0;
+    Data::GameContext* m_context = nullptr;
     // Place in the factory's list of handed-out entities (intrusive, in hand-out order).
     EntityObject* m_listPrev = nullptr;
     EntityObject* m_listNext = nullptr;

@@ -56,7 +56,7 @@ void NormalFood::Create(int type, int color, Vec2 pos, std::uint64_t foodId, boo
     registryPrev = registryNext = nullptr;
     eatenRemoveStep = -1;
     m_picture = -1;
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = Context()->Manager();
     if (IsTool(type)) {
         gm.Views().CreateView(ToolPath(type), FALLBACK, *this, nullptr);
         return;
@@ -71,6 +71,8 @@ void NormalFood::Create(int type, int color, Vec2 pos, std::uint64_t foodId, boo
     gm.Views().CreateView(FOOD_PATHS[static_cast<std::size_t>(picture)], FALLBACK, *this, nullptr);
 }
 
-void NormalFood::Release() { GameManager::Instance().Views().ReleaseView(*this); }
+void NormalFood::Release() {
+    if (Context() != nullptr) Context()->Manager().Views().ReleaseView(*this);
+}
 
 }  // namespace Vermio::Game::Entity::Food

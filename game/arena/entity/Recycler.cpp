@@ -2,16 +2,9 @@
 
 namespace Vermio::Game::Entity::Factory {
 
-Recycler::Pool& Recycler::m_poolIdleObject() {
-    static Pool pool;
-    return pool;
-}
-
-Recycler::Recycler() { m_poolIdleObject().clear(); }
-
 void Recycler::Push(IRecyclableObject* obj) {
     if (obj == nullptr) return;
-    Pool& pool = m_poolIdleObject();
+    Pool& pool = m_poolIdleObject;
     const std::string_view type = obj->GetRecycleType();
     auto found = pool.find(type);
     if (found == pool.end()) found = pool.emplace(std::string(type), std::vector<IRecyclableObject*>{}).first;
@@ -19,7 +12,7 @@ void Recycler::Push(IRecyclableObject* obj) {
 }
 
 IRecyclableObject* Recycler::Pop(std::string_view type) {
-    Pool& pool = m_poolIdleObject();
+    Pool& pool = m_poolIdleObject;
     const auto found = pool.find(type);
     if (found == pool.end() || found->second.empty()) return nullptr;
     IRecyclableObject* obj = found->second.back();
@@ -28,14 +21,14 @@ IRecyclableObject* Recycler::Pop(std::string_view type) {
 }
 
 void Recycler::Release() {
-    for (auto& [type, stack] : m_poolIdleObject()) {
+    for (auto& [type, stack] : m_poolIdleObject) {
         for (auto it = stack.rbegin(); it != stack.rend(); ++it) (*it)->Dispose();
         stack.clear();
     }
 }
 
 void Recycler::Reserve(std::string_view type, std::size_t count) {
-    Pool& pool = m_poolIdleObject();
+    Pool& pool = m_poolIdleObject;
     auto found = pool.find(type);
     if (found == pool.end()) found = pool.emplace(std::string(type), std::vector<IRecyclableObject*>{}).first;
     found->second.reserve(count);
@@ -43,7 +36,7 @@ void Recycler::Reserve(std::string_view type, std::size_t count) {
 
 void Recycler::PushBottom(const std::vector<IRecyclableObject*>& objects) {
     if (objects.empty()) return;
-    Pool& pool = m_poolIdleObject();
+    Pool& pool = m_poolIdleObject;
     const std::string_view type = objects.front()->GetRecycleType();
     auto found = pool.find(type);
     if (found == pool.end()) found = pool.emplace(std::string(type), std::vector<IRecyclableObject*>{}).first;
@@ -51,7 +44,7 @@ void Recycler::PushBottom(const std::vector<IRecyclableObject*>& objects) {
 }
 
 std::size_t Recycler::IdleCount(std::string_view type) const {
-    const Pool& pool = m_poolIdleObject();
+    const Pool& pool = m_poolIdleObject;
     const auto found = pool.find(type);
     return found == pool.end() ? 0 : found->second.size();
 }

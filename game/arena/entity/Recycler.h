@@ -1,6 +1,6 @@
-// Recycler: idle objects kept in stacks keyed by a type string. There is one idle pool for the
-// whole process, shared by the entity factory (keys: entity class names) and the view factory
-// (keys: resource paths); constructing any Recycler replaces it with a new, empty pool.
+// Recycler: idle objects kept in stacks keyed by a type string. Each recycler is a pool of its
+// own: every game's entity factory has one (keys: entity class names) and the view factory has
+// one (keys: resource paths).
 #pragma once
 
 #include <map>
@@ -14,8 +14,6 @@ namespace Vermio::Game::Entity::Factory {
 
 class Recycler {
 public:
-    Recycler();
-
     void Push(IRecyclableObject* obj);                // onto the stack of its recycle type
     IRecyclableObject* Pop(std::string_view type);    // top of the type's stack, or none
     void Release();                                   // disposes every idle object; keys stay
@@ -26,7 +24,7 @@ public:
 
 private:
     using Pool = std::map<std::string, std::vector<IRecyclableObject*>, std::less<>>;
-    static Pool& m_poolIdleObject();
+    Pool m_poolIdleObject;
 };
 
 }  // namespace Vermio::Game::Entity::Factory

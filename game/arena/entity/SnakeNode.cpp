@@ -14,7 +14,7 @@ constexpr const char* LOG_TAG = "SnakeNode";
 }
 
 void SnakeNode::Create(int index, Data::PlayerData* playerData, Player::SnakePlayer* owner) {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = Context()->Manager();
     m_mapScript = gm.getMap();
     m_playerData = playerData;
     m_owner = owner;
@@ -34,7 +34,7 @@ void SnakeNode::Create(int index, Data::PlayerData* playerData, Player::SnakePla
 
 void SnakeNode::CreateView() {
     char buffer[48];
-    GameManager::Instance().Views().CreateView(ResourcePath(buffer, sizeof buffer), FallbackPath(), *this, m_owner);
+    Context()->Manager().Views().CreateView(ResourcePath(buffer, sizeof buffer), FallbackPath(), *this, m_owner);
 }
 
 std::string_view SnakeNode::ResourcePath(char* buffer, std::size_t size) const {
@@ -63,7 +63,7 @@ std::string_view SnakeNode::FallbackPath() const {
 }
 
 void SnakeNode::setNewKeyNode(Player::SnakePlayer* container) {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = Context()->Manager();
     const bool was = isKeyNode;
     isKeyNode = m_index % Player::KeyStepOf(*m_data) == 0;
     if (!was && !isKeyNode) return;
@@ -83,7 +83,7 @@ void SnakeNode::setNewKeyNode(Player::SnakePlayer* container) {
 }
 
 void SnakeNode::Release() {
-    if (isKeyNode) GameManager::Instance().Views().ReleaseView(*this);
+    if (isKeyNode && Context() != nullptr) Context()->Manager().Views().ReleaseView(*this);
     m_data = nullptr;
     m_playerData = nullptr;
     m_next = nullptr;
@@ -130,7 +130,7 @@ void SnakeNode::Blast() {
 }
 
 void SnakeNode::AddOneKillNum() {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = Context()->Manager();
     Data::PlayerData& p = *m_playerData;
     const double now = gm.KillClockSeconds();
     p.killSerial = now - p.lastKillTime <= 5.0 ? p.killSerial + 1 : 1;

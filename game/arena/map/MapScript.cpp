@@ -72,7 +72,7 @@ void MapScript::createFoodInit() {
 }
 
 void MapScript::StepFillRoutine() {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = m_context->Manager();
     if (gm.FoodCount() < Constants::FOOD_MAX) {
         gm.AddFoodRandom();
         return;
@@ -82,7 +82,7 @@ void MapScript::StepFillRoutine() {
 }
 
 void MapScript::createSnake(int snakeid) {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = m_context->Manager();
     Tarn::TarnRandom& random = *m_context->random;
     std::shared_ptr<Data::PlayerData> data = gm.NewPlayerData();
     data->id = AIPlayerID++;
@@ -112,7 +112,7 @@ float MapScript::TakeFrameTime() {
 }
 
 void MapScript::EnterFrame(int frameIndex) {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = m_context->Manager();
     const float frameTime = TakeFrameTime();
     // 1. The sea look, once the user's snake is big.
     if (gm.isUserPlayerBig() && loadNewBgState == loadBgState::NoStart) {
@@ -163,7 +163,7 @@ void MapScript::Start() {
 }
 
 void MapScript::StepSnakeRoutine() {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = m_context->Manager();
     if (static_cast<int>(gm.GetPlayerList().size()) >= Constants::ALL_SNAKE_NUM) {
         m_snakeRoutine = false;
         return;

@@ -56,7 +56,7 @@ void PCSnakeAI::SpeedKey(float speed) {
 }
 
 void PCSnakeAI::Create(SnakePlayer* player) {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = player->Manager();
     m_player = player;
     m_context = gm.Context();
     mapScript = gm.getMap();
@@ -137,7 +137,7 @@ void PCSnakeAI::RandomDirection() {
 }
 
 void PCSnakeAI::TryEatFood() {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = m_player->Manager();
     Map::Region* region = mapScript != nullptr
                               ? mapScript->getRegionByIndexPosition(m_player->Head()->regionIndexPosition())
                               : nullptr;
@@ -154,7 +154,7 @@ void PCSnakeAI::TryEatFood() {
 }
 
 bool PCSnakeAI::TryEatAroundBodyFood() {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = m_player->Manager();
     if (mapScript == nullptr) return false;
     Map::AroundRegions around;
     mapScript->getAroundRegions(m_player->Head()->regionIndexPosition(), around);
@@ -170,14 +170,14 @@ bool PCSnakeAI::TryEatAroundBodyFood() {
 }
 
 void PCSnakeAI::followUserSnake() {
-    const Vec2 p = GameManager::Instance().getPositionFrontOfUserPlayer();
+    const Vec2 p = m_player->Manager().getPositionFrontOfUserPlayer();
     if (!Vec2::IsZero(p)) MoveTo(p);
 }
 
 void PCSnakeAI::setFollowForSecondes(float second) {
     m_followIt = true;
     SpeedKey(6.0f);
-    const int step = GameManager::Instance().StepCount() + StepsFor(second);
+    const int step = m_player->Manager().StepCount() + StepsFor(second);
     m_followEnds.Add(step);
     m_latestFollowEnd = step;
 }
@@ -191,18 +191,18 @@ void PCSnakeAI::stopFollow() {
 
 void PCSnakeAI::SpeedUp() {
     SpeedKey(6.0f);
-    m_speedEnds.Add(GameManager::Instance().StepCount() + StepsFor(2.5f));
+    m_speedEnds.Add(m_player->Manager().StepCount() + StepsFor(2.5f));
 }
 
 void PCSnakeAI::SpeedUpTo(Vec2 pos, float time) {
     MoveTo(pos);
     SpeedKey(6.0f);
-    m_speedEnds.Add(GameManager::Instance().StepCount() + StepsFor(time));
+    m_speedEnds.Add(m_player->Manager().StepCount() + StepsFor(time));
 }
 
 void PCSnakeAI::SetAvoidCollision() {
     m_avoidCollision = true;
-    m_avoidEnd = GameManager::Instance().StepCount() + StepsFor(AVOID_COLLISION_MAX_TIME);
+    m_avoidEnd = m_player->Manager().StepCount() + StepsFor(AVOID_COLLISION_MAX_TIME);
 }
 
 void PCSnakeAI::RunTimers(int step) {
@@ -247,7 +247,7 @@ void PCSnakeAI::ReverseDirection(Vec2 nodePos, Vec2 nodeStep) {
     const Vec2 move = m_player->MoveDirection();
     if (CurrentDirIsOk(nodePos)) return;
     if (was) {
-        const Vec2 turned = Vec2::Rotate(move, static_cast<float>(GameManager::Instance().getRandomAngle()));
+        const Vec2 turned = Vec2::Rotate(move, static_cast<float>(m_player->Manager().getRandomAngle()));
         m_player->setDirection(turned.Normalized());
         return;
     }
@@ -269,7 +269,7 @@ void PCSnakeAI::TurnToCenter(float x, float y) {
         SetAvoidCollision();
         m_player->SnakeData().ReduceHitDistanceForCheck();
         m_player->setDirection(
-            Vec2::Rotate(m_player->MoveDirection(), static_cast<float>(GameManager::Instance().getRandomAngle())));
+            Vec2::Rotate(m_player->MoveDirection(), static_cast<float>(m_player->Manager().getRandomAngle())));
         return;
     }
     SetAvoidCollision();

@@ -1,6 +1,7 @@
 #include "arena/player/SnakePlayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "arena/GameManager.h"
@@ -13,7 +14,6 @@
 
 namespace Vermio::Game::Player {
 
-using Entity::Factory::EntityFactory;
 using Entity::Food::NormalFood;
 using Entity::Snake::SnakeHead;
 using Entity::Snake::SnakeNode;
@@ -52,11 +52,11 @@ float SnakePlayer::getViewScale() const {
 
 // ---- lifecycle ----------------------------------------------------------------------------------
 
-void SnakePlayer::Create(std::shared_ptr<Data::PlayerData> data, Vec2 pos) {
-    GameManager& gm = GameManager::Instance();
+void SnakePlayer::Create(Data::GameContext& context, std::shared_ptr<Data::PlayerData> data, Vec2 pos) {
+    GameManager& gm = context.Manager();
     std::snprintf(m_logTag, sizeof m_logTag, "SnakePlayer[%u]", data->id);
     m_data = std::move(data);
-    m_context = gm.Context();
+    m_context = &context;
     m_alive = true;
     // A pooled snake starts like a new one.
     m_speedUpTime = 0.0f;
@@ -71,8 +71,8 @@ void SnakePlayer::Create(std::shared_ptr<Data::PlayerData> data, Vec2 pos) {
     gm.Views().CreateSnakeContainer(*this);
 
     Data::SnakeData& sd = m_data->snakeData;
-    m_head = EntityFactory::InstanceEntity<SnakeHead>();
-    m_tail = EntityFactory::InstanceEntity<SnakeTail>();
+    m_head = gm.Factory().InstanceEntity<SnakeHead>();
+    m_tail = gm.Factory().InstanceEntity<SnakeTail>();
     m_trail.Reset(pos, m_head->Heading(), m_head->Direction());
     m_body.assign(1, nullptr);
     m_bodyRegion.assign(1, Int2{});
@@ -113,11 +113,11 @@ void SnakePlayer::Create(std::shared_ptr<Data::PlayerData> data, Vec2 pos) {
 
 void SnakePlayer::ReleaseChainNode(SnakeNode* node, int chainIndex) {
     node->Detach(m_trail.Position(chainIndex), m_trail.Heading(chainIndex), m_trail.Direction(chainIndex));
-    EntityFactory::ReleaseEntity(node);
+    Manager().Factory().ReleaseEntity(node);
 }
 
 void SnakePlayer::Release() {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = Manager();
     if (m_vinvin) {
         gm.Views().ReleaseInvincible(*this);
         m_vinvin = false;
@@ -155,13 +155,21 @@ void SnakePlayer::Release() {
 // ---- input ----------------------------------------------------------------------------------------
 
 bool SnakePlayer::DoVKey_Move(int vkey, float arg) {
+    // Keys come from peers and scripts too: the speed is one of the two speeds (any other value
+    // would move the chain arg times in one step), a direction component lies in [-1, 1] and a
+    // NaN changes nothing. An ignored key is still a steering key.
     switch (vkey) {
         case Data::GameVKey::SpeedUp:
+            if (arg != 3.0f && arg != 6.0f) return true;
             m_MoveSpeed = arg;
             m_data->snakeData.setSpeedUp(arg == 6.0f);
             return true;
-        case Data::GameVKey::MoveY: m_InputMoveDirection.y = arg; return true;
-        case Data::GameVKey::MoveX: m_InputMoveDirection.x = arg; return true;
+        case Data::GameVKey::MoveY:
+            if (!std::isnan(arg)) m_InputMoveDirection.y = std::clamp(arg, -1.0f, 1.0f);
+            return true;
+        case Data::GameVKey::MoveX:
+            if (!std::isnan(arg)) m_InputMoveDirection.x = std::clamp(arg, -1.0f, 1.0f);
+            return true;
         default: return false;
     }
 }
@@ -190,7 +198,7 @@ void SnakePlayer::EnterFrame(int frameIndex) {
         return true;
     };
     countDown(m_magnetCD);
-    if (countDown(m_magnifierCD)) GameManager::Instance().PlayerMagnifierEnd();
+    if (countDown(m_magnifierCD)) Manager().PlayerMagnifierEnd();
     countDown(m_mulCD);
     countDown(m_speedUpCD);
 
@@ -204,7 +212,7 @@ void SnakePlayer::EnterFrame(int frameIndex) {
         if (sd.invincibleSeconds < 0.001f) {
             sd.invincible = false;
             if (m_vinvin) {
-                GameManager::Instance().Views().ReleaseInvincible(*this);
+                Manager().Views().ReleaseInvincible(*this);
                 m_vinvin = false;
             }
         }
@@ -264,7 +272,7 @@ void SnakePlayer::MoveTo(Vec2 pos, float z) { m_trail.Shift(pos, z); }
 // ---- eating, hits, border -------------------------------------------------------------------------
 
 void SnakePlayer::hasEatFood(NormalFood& food) {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = Manager();
     Data::SnakeData& sd = m_data->snakeData;
     int e = food.Experience();
     if (m_mulCD > 0) e = static_cast<int>(static_cast<float>(e) * Constants::MUL_RATE);
@@ -360,7 +368,7 @@ Vec2 SnakePlayer::GetRandomPosition(Vec2 center, int r) {
 
 void SnakePlayer::Blast() {
     if (m_head == nullptr) return;
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = Manager();
     ForEachKeyNode([&](SnakeNode* node) {
         const Vec2 p = GetRandomPosition(node->Position(), 20);
         node->Blast();
@@ -385,7 +393,7 @@ void SnakePlayer::ResizeStep(int cnt, bool isReborn, bool addToNodesNum) {
     keyStep = std::min(std::max(keyStep, lo), hi);
     if (keyStep == sd.keyStep) return;
     sd.keyStep = keyStep;
-    GameManager::Instance().OnKeyNodesChanged(*this);
+    Manager().OnKeyNodesChanged(*this);
     for (int k = 1; k < m_trail.Count(); ++k) NodeAt(k)->setNewKeyNode(this);
 }
 
@@ -394,7 +402,7 @@ void SnakePlayer::AppendOneNode() {
     // The new node and the tail both go onto the place of the node before the tail.
     m_trail.InsertBeforeTail();
     sd.length += 1;
-    SnakeNode* node = EntityFactory::InstanceEntity<SnakeNode>();
+    SnakeNode* node = Manager().Factory().InstanceEntity<SnakeNode>();
     m_body.push_back(node);
     m_bodyRegion.push_back(Int2{});
     m_bodySeq.push_back(0);
@@ -473,17 +481,17 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
 }
 
 void SnakePlayer::releaseOneNode(SnakeNode* node) {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = Manager();
     gm.removeSnakeNode(node);
     if (node->IsKeyNode())
         if (Map::MapScript* map = gm.getMap())
             if (Map::Region* r = map->getRegionByIndexPosition(node->regionIndexPosition()))
                 r->unbindSnakeNode(node->GlobalId());
-    EntityFactory::ReleaseEntity(node);
+    gm.Factory().ReleaseEntity(node);
 }
 
 void SnakePlayer::SubNodes(int cnt) {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = Manager();
     Data::SnakeData& sd = m_data->snakeData;
     sd.nodesNum -= cnt;
     for (int i = 0; i < cnt && sd.length > 0; ++i) {

@@ -15,14 +15,12 @@
 #include <vector>
 
 #include "arena/data/ArenaMath.h"
+#include "arena/data/GameContext.h"
 #include "arena/data/SnakeData.h"
 #include "arena/entity/SnakeNode.h"
 #include "arena/player/PlayerComponent.h"
 #include "arena/player/Trail.h"
 
-namespace Vermio::Game::Data {
-class GameContext;
-}
 namespace Vermio::Game::Map {
 class MapScript;
 }
@@ -49,7 +47,8 @@ public:
     SnakePlayer& operator=(const SnakePlayer&) = delete;
 
     // ---- lifecycle ----------------------------------------------------------------------
-    void Create(std::shared_ptr<Data::PlayerData> data, Vec2 pos);
+    // A life in the game of `context` (the snake reaches its game through it until Release).
+    void Create(Data::GameContext& context, std::shared_ptr<Data::PlayerData> data, Vec2 pos);
     void Release();
     bool IsAlive() const { return m_alive; }  // created and not yet released (the container exists)
     void EnterFrame(int frameIndex);
@@ -58,6 +57,8 @@ public:
     bool InputVKey(int vkey, float arg) { return DoVKey_Move(vkey, arg); }
     bool DoVKey_Move(int vkey, float arg);
     void setDirection(Vec2 dir);
+    // Tools and tests: any speed from 0 up (0 stands still). Keys give only the two speeds.
+    void SetMoveSpeed(float speed) { m_MoveSpeed = speed >= 0.0f && speed <= 9.0f ? speed : m_MoveSpeed; }
     void RandomDirection();
 
     // ---- eating, hits, border -----------------------------------------------------------
@@ -90,6 +91,8 @@ public:
     void SetBodyVisible(bool value) { m_data->snakeData.bodyVisible = value; }
 
     // ---- derived values -----------------------------------------------------------------
+    Data::GameContext* Context() const { return m_context; }
+    GameManager& Manager() const { return m_context->Manager(); }
     Data::PlayerData& Data() const { return *m_data; }
     const std::shared_ptr<Data::PlayerData>& DataShared() const { return m_data; }
     Data::SnakeData& SnakeData() const { return m_data->snakeData; }
