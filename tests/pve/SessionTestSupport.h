@@ -37,7 +37,6 @@ protected:
     void SetUp() override {
         scope = std::make_unique<Engine::HeadlessScope>();
         if (gm.IsRunning()) gm.ReleaseGame();
-        gm.ResetProcessState();
         gm.SetUseEngineLoop(true);
         gm.SetServices(nullptr);
         gm.SetViews(nullptr);
