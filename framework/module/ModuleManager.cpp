@@ -71,6 +71,7 @@ void ModuleManager::ReleaseModule(BusinessModule* module) {
     std::unique_ptr<BusinessModule> owned = std::move(it->second);
     m_mapModules.erase(it);
     owned->Release();
+    DeferredRelease::Dispose(std::move(owned));  // a listener of its own event may be releasing it
 }
 
 void ModuleManager::ReleaseAll() {
@@ -79,7 +80,10 @@ void ModuleManager::ReleaseAll() {
     m_mapCacheMessage.clear();
     auto modules = std::move(m_mapModules);
     m_mapModules.clear();
-    for (auto& [name, module] : modules) module->Release();
+    for (auto& [name, module] : modules) {
+        module->Release();
+        DeferredRelease::Dispose(std::move(module));
+    }
 }
 
 BusinessModule* ModuleManager::GetModule(const std::string& name) const {

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "Engine/Log.h"
+#include "Engine/Paths.h"
 
 namespace Tarn {
 namespace {
@@ -29,6 +30,11 @@ class LogFile {
 public:
     void Append(char level, const std::string& line) {
         std::lock_guard lock(m_mutex);
+        // The folder follows the settings (--data-dir may be applied after the first line).
+        if (std::filesystem::path dir = Dir(); dir != m_dir) {
+            m_out.close();
+            m_dir = std::move(dir);
+        }
         if (!m_out.is_open() && !Open()) return;
         m_out << '[' << level << ']' << line << '\n';
         m_out.flush();
@@ -37,7 +43,7 @@ public:
 private:
     bool Open() {
         namespace fs = std::filesystem;
-        fs::path dir = Debuger::LogFileDir.empty() ? fs::path(DefaultDir()) : fs::path(Debuger::LogFileDir);
+        const fs::path& dir = m_dir;
         std::error_code ec;
         fs::create_directories(dir, ec);
         std::string name = Debuger::LogFileName;
@@ -52,16 +58,13 @@ private:
         m_out.open(dir / name, std::ios::app);
         return m_out.is_open();
     }
-    static std::string DefaultDir() {
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
-                                     : home      ? std::filesystem::path(home) / ".local/share"
-                                                 : std::filesystem::path(".");
-        return (base / "vermio" / "DebugerLog").string();
+    static std::filesystem::path Dir() {
+        if (!Debuger::LogFileDir.empty()) return Debuger::LogFileDir;
+        return Engine::Paths::DataDir() / "DebugerLog";
     }
 
     std::mutex m_mutex;
+    std::filesystem::path m_dir;
     std::ofstream m_out;
 };
 

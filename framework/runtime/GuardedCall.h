@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "runtime/Debuger.h"
+#include "runtime/TypeName.h"
 
 namespace Tarn {
 
@@ -16,7 +17,7 @@ bool GuardedCall(std::string_view tag, std::string_view errorFormat, F&& f) {
         return true;
     } catch (const std::exception& e) {
         // C++ keeps no stack trace for a caught exception; the second slot names its type.
-        Debuger::LogError(tag, errorFormat, e.what(), typeid(e).name());
+        Debuger::LogError(tag, errorFormat, e.what(), QualifiedTypeName(typeid(e)));
     } catch (...) {
         Debuger::LogError(tag, errorFormat, "unknown failure", "");
     }

@@ -12,14 +12,14 @@ void NotificationCenter::AddObserver(Engine::Component* observer, const std::str
         return;
     }
     auto& list = instance().notifications[name];
-    const bool present = std::any_of(list.begin(), list.end(), [&](const Entry& e) { return e.identity == observer; });
-    if (!present) list.push_back({Engine::Ref<Engine::Component>(observer), observer});
+    const Entry entry(observer);
+    if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
 }
 
 void NotificationCenter::RemoveObserver(Engine::Component* observer, const std::string& name) {
     const auto it = notifications.find(name);
     if (it == notifications.end()) return;
-    std::erase_if(it->second, [&](const Entry& e) { return e.identity == observer; });
+    std::erase(it->second, Entry(observer));
     if (it->second.empty()) notifications.erase(it);
 }
 
@@ -39,11 +39,11 @@ void NotificationCenter::PostNotification(const Notification& notification) {
     }
     // A snapshot: a handler may add or remove observers of this name.
     const std::vector<Entry> observers = it->second;
-    std::vector<const Engine::Component*> destroyed;
+    std::vector<Entry> destroyed;
     for (const Entry& entry : observers) {
-        Engine::Component* observer = entry.ref.Get();
+        Engine::Component* observer = entry.Get();
         if (!observer) {
-            destroyed.push_back(entry.identity);
+            destroyed.push_back(entry);
             continue;
         }
         const auto* answering = dynamic_cast<const NotificationObserver*>(observer);
@@ -56,9 +56,8 @@ void NotificationCenter::PostNotification(const Notification& notification) {
     // The name stays in the table even when its list ends up empty.
     const auto again = notifications.find(notification.name);
     if (again == notifications.end()) return;
-    std::erase_if(again->second, [&](const Entry& e) {
-        return !e.ref.Get() && std::find(destroyed.begin(), destroyed.end(), e.identity) != destroyed.end();
-    });
+    std::erase_if(again->second,
+                  [&](const Entry& e) { return std::find(destroyed.begin(), destroyed.end(), e) != destroyed.end(); });
 }
 
 std::size_t NotificationCenter::ObserverCount(const std::string& name) const {

@@ -70,10 +70,9 @@ protected:
     void Init() override {}
 
 private:
-    struct Entry {
-        Engine::Ref<Engine::Component> ref;
-        const Engine::Component* identity;  // compared while the object may already be gone
-    };
+    // An observer is known by its handle, never by its address: a new component may be made
+    // where a destroyed one was, while the old entry waits for the next post to be dropped.
+    using Entry = Engine::Ref<Engine::Component>;
     std::map<std::string, std::vector<Entry>> notifications;
 };
 

@@ -2,9 +2,15 @@
 // with CaptureScreen and written by CaptureScreenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "../support/TempDir.h"
+#include "Engine/Paths.h"
+#include "Engine/Platform/Bitmap.h"
 #include "Engine/Application.h"
 #include "Engine/Camera.h"
 #include "Engine/Canvas.h"
@@ -18,6 +24,7 @@
 #include "Engine/Transform.h"
 
 using namespace Engine;
+using Engine::Fonts::FaceInfo;
 
 namespace {
 
@@ -205,6 +212,93 @@ TEST_F(Offscreen, CaptureScreenshotWritesThePngAfterTheFrameIsDrawn) {
     const std::filesystem::path second = m_dir / "second.png";
     EXPECT_TRUE(CaptureScreenshot(second));
     EXPECT_TRUE(std::filesystem::exists(second));
+}
+
+// The same Han characters in the three Chinese-character languages of the game: each language
+// draws them with its own face of the CJK font, so 直, 骨, 角 and 画 differ from row to row.
+class CjkOffscreen : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 900, kHeight = 480;
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        ASSERT_TRUE(m_app.Init(AppOptions{.dataDir = m_dir.path().string(), .width = kWidth, .height = kHeight}));
+        ASSERT_TRUE(Fonts::available()) << "the project's fonts (deps/debian-packages.txt) are not installed";
+        GameObject::Create("Camera")->AddComponent<Camera>()->backgroundColor = Color::black();
+        m_ui = GameObject::Create("Canvas");
+        m_ui->AddComponent<Canvas>()->referenceResolution = {kWidth, kHeight};
+    }
+    void TearDown() override {
+        m_app.Shutdown();
+        Paths::SetLanguage({});
+    }
+
+    Text* Label(const std::string& text, std::string language, Vector2 at, Vector2 size, int fontSize) {
+        auto* t = GameObject::Create("Label", m_ui)->AddComponent<Text>();
+        t->SetText(text);
+        t->language = std::move(language);
+        t->fontSize = fontSize;
+        t->alignment = TextAnchor::MiddleLeft;
+        t->rectTransform()->SetSizeDelta(size);
+        t->rectTransform()->SetAnchoredPosition(at);
+        return t;
+    }
+
+    // Lit pixels of one row's Han text, as a mask.
+    static std::vector<bool> Mask(const Bitmap& b, int row) {
+        std::vector<bool> lit;  // rows counted from the top of the picture
+        for (int y = 60 + row * 110 - 45; y < 60 + row * 110 + 45; ++y)
+            for (int x = 250; x < 850; ++x) lit.push_back(b.At(x, y)[1] > 128);
+        return lit;
+    }
+    static int Differing(const std::vector<bool>& a, const std::vector<bool>& b) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    }
+
+    VermioTest::TempDir m_dir;
+    Application m_app;
+    GameObject* m_ui = nullptr;
+};
+
+TEST_F(CjkOffscreen, HanCharactersTakeTheFormsOfTheLabelsOrTheScreensLanguage) {
+    Paths::SetLanguage("ja");  // the screen language, for the label that names none
+    const char* kText = "今日 直 骨 画 角";
+    const struct {
+        const char* tag;
+        const char* language;
+    } rows[] = {{"zh", "zh"}, {"zh-TW", "zh-TW"}, {"ja", "ja"}, {"(screen: ja)", ""}};
+    for (int i = 0; i < 4; ++i) {
+        const float y = kHeight / 2.0f - 60 - i * 110.0f;
+        Label(rows[i].tag, "en", {-300, y}, {260, 90}, 30);
+        Label(kText, rows[i].language, {100, y}, {600, 90}, 64);
+    }
+    m_app.RunFrame();
+    const auto shot = CaptureScreen();
+    ASSERT_TRUE(shot.has_value());
+    if (const char* keep = std::getenv("VERMIO_KEEP_SCREENSHOTS")) SavePng(*shot, std::filesystem::path(keep) / "cjk-forms.png");
+
+    const std::vector<bool> zh = Mask(*shot, 0), tw = Mask(*shot, 1), ja = Mask(*shot, 2), screen = Mask(*shot, 3);
+    EXPECT_GT(std::count(zh.begin(), zh.end(), true), 2000);  // the text is there at all
+    EXPECT_GT(Differing(zh, tw), 300);
+    EXPECT_GT(Differing(zh, ja), 300);
+    EXPECT_GT(Differing(tw, ja), 300);
+    EXPECT_EQ(Differing(ja, screen), 0);
+
+    // The faces behind the rows: the regional faces of the one collection.
+    const FaceInfo* faces[] = {Fonts::FaceFor(U'直', FontStyle::Normal, "zh"), Fonts::FaceFor(U'直', FontStyle::Normal, "zh-TW"),
+                               Fonts::FaceFor(U'直', FontStyle::Normal, "ja")};
+    for (const FaceInfo* f : faces) ASSERT_NE(f, nullptr);
+    EXPECT_NE(faces[0]->family.find("SC"), std::string::npos) << faces[0]->family;
+    EXPECT_NE(faces[1]->family.find("TC"), std::string::npos) << faces[1]->family;
+    EXPECT_NE(faces[2]->family.find("JP"), std::string::npos) << faces[2]->family;
+    EXPECT_EQ(faces[0]->file, faces[2]->file);
+    EXPECT_NE(faces[0]->index, faces[2]->index);
+    EXPECT_NE(faces[0]->index, faces[1]->index);
+    // Kana exist only in some faces' forms; a language without its own forms keeps the simplified face.
+    EXPECT_NE(Fonts::FaceFor(U'あ', FontStyle::Normal, "ja")->family.find("JP"), std::string::npos);
+    EXPECT_EQ(Fonts::FaceFor(U'直', FontStyle::Normal, "th")->index, faces[0]->index);
 }
 
 }  // namespace

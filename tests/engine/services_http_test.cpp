@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "Engine/Platform/Http.h"
@@ -41,6 +43,7 @@ public:
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
     int requests() const { return m_requests; }
+    int closedByClient() const { return m_closedByClient; }
 
 private:
     void Accept() {
@@ -66,6 +69,17 @@ private:
         ++m_requests;
         std::string path = request.size() > 4 ? request.substr(4, request.find(' ', 4) - 4) : "";  // "GET /path?q HTTP/1.1"
         path = path.substr(0, path.find('?'));
+        if (path == "/hold") {  // never answered: waits until the client closes the connection
+            while (!m_stop) {
+                pollfd p{fd, POLLIN, 0};
+                if (poll(&p, 1, 20) > 0 && recv(fd, buf, sizeof buf, 0) <= 0) {
+                    ++m_closedByClient;
+                    break;
+                }
+            }
+            close(fd);
+            return;
+        }
         std::string status = "200 OK", body, extra;
         if (path == "/ok") {
             body = "hello";
@@ -93,6 +107,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_requests{0};
+    std::atomic<int> m_closedByClient{0};
     std::thread m_acceptor;
     std::vector<std::thread> m_workers;  // acceptor thread only, joined after it
 };
@@ -197,14 +212,34 @@ TEST_F(HttpTest, SeveralRequestsRunAtOnceAndAnswerInCompletionOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{"hello", "late"}));
 }
 
-TEST_F(HttpTest, ACancelledRequestIsNeverDelivered) {
-    bool called = false, other = false;
-    const HttpRequestId id = Http().Get(m_server.Url("/slow"), {}, [&](const HttpResponse&) { called = true; });
+// Waits (draining nothing) until done() holds; the limit only catches a hang.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST_F(HttpTest, ACancelledTransferIsStoppedAndNeverDelivered) {
+    bool called = false;
+    const HttpRequestId id = Http().Get(m_server.Url("/hold"), {}, [&](const HttpResponse&) { called = true; });
     EXPECT_NE(id, 0u);
+    ASSERT_TRUE(WaitFor([&] { return m_server.requests() == 1; }));
     Http().Cancel(id);
-    Http().Get(m_server.Url("/ok"), {}, [&](const HttpResponse&) { other = true; });
-    ASSERT_TRUE(VermioTest::DrainUntil([&] { return other; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Http().InFlight(), 0u);
+    // The client hangs up without an answer, so there is nothing it could ever deliver.
+    ASSERT_TRUE(WaitFor([&] { return m_server.closedByClient() == 1; }));
+    MainThread::Drain();
+    EXPECT_FALSE(called);
+}
+
+TEST_F(HttpTest, AnAnswerAlreadyQueuedIsDroppedWhenCancelled) {
+    bool called = false;
+    const HttpRequestId id = Http().Get(m_server.Url("/ok"), {}, [&](const HttpResponse&) { called = true; });
+    ASSERT_TRUE(WaitFor([] { return MainThread::Pending() > 0; }));  // the answer waits in the queue
+    Http().Cancel(id);
     MainThread::Drain();
     EXPECT_FALSE(called);
     EXPECT_EQ(Http().InFlight(), 0u);

@@ -9,11 +9,17 @@
 #include <limits>
 #include <random>
 
+#include <sqlite3.h>
+
+#include <fstream>
+#include <vector>
+
 #include "Engine/PlayerPrefs.h"
 #include "services_support.h"
 
 using namespace Engine;
 using VermioTest::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -109,6 +115,140 @@ TEST_F(PrefsTest, AFileThatIsNotADatabaseIsKeptAsideAndTheStoreStartsEmpty) {
             EXPECT_EQ(VermioTest::ReadFile(entry.path()), std::string(4096, 'z'));
         }
     EXPECT_EQ(aside, 1);
+}
+
+// ---- a damaged page inside a valid file ---------------------------------------------------
+
+// A store deep enough to have inner pages below its root, then one such page overwritten: the
+// file still opens, but every read that passes through the page fails.
+class DamagedPrefsTest : public ::testing::Test {
+protected:
+    static constexpr int kKeys = 1500;
+    static std::string Key(int i) { return "key" + std::to_string(10000 + i); }
+    static std::string Value(int i) { return std::to_string(i) + std::string(300, 'v'); }
+
+    void SetUp() override {
+        ASSERT_TRUE(PlayerPrefs::OpenFile(m_file));
+        ASSERT_TRUE(PlayerPrefs::SetString(Key(0), Value(0)));
+        PlayerPrefs::Close();
+        // The rest in one transaction (one set per transaction would sync 1500 times).
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(m_file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO prefs VALUES (?1, 2, ?2)", -1, &st, nullptr), SQLITE_OK);
+        for (int i = 1; i < kKeys; ++i) {
+            const std::string key = Key(i), value = Value(i);
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_blob(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);  // the last connection folds the log into the file
+        ASSERT_FALSE(fs::exists(m_file.string() + "-wal"));
+    }
+    void TearDown() override { PlayerPrefs::Close(); }
+
+    // Overwrites the header of an inner page below the table's root (page 2), the middle one
+    // of them, so that values on both sides of it stay readable.
+    void DamageAnInnerPage() const {
+        std::fstream f(m_file, std::ios::in | std::ios::out | std::ios::binary);
+        const auto pages = static_cast<long>(fs::file_size(m_file) / kPage);
+        std::vector<long> inner;
+        for (long page = 3; page <= pages; ++page) {
+            char type = 0;
+            f.seekg((page - 1) * kPage);
+            f.read(&type, 1);
+            if (type == 0x02) inner.push_back(page);  // an inner page of a key-ordered tree
+        }
+        ASSERT_GE(inner.size(), 3u) << "the fixture needs inner pages below the root";
+        f.seekp((inner[inner.size() / 2] - 1) * kPage);
+        f.write(std::string(16, '\xee').data(), 16);
+    }
+
+    int Readable() const {
+        int found = 0;
+        for (int i = 0; i < kKeys; ++i) found += PlayerPrefs::GetString(Key(i)) == Value(i);
+        return found;
+    }
+
+    std::vector<fs::path> Aside() const {
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(m_dir.path()))
+            if (entry.path().filename().string().starts_with("prefs.db.broken-") &&
+                !entry.path().string().ends_with("-wal") && !entry.path().string().ends_with("-shm"))
+                aside.push_back(entry.path());
+        return aside;
+    }
+
+    static constexpr long kPage = 4096;
+    TempDir m_dir;
+    fs::path m_file = m_dir / "prefs.db";
+};
+
+TEST_F(DamagedPrefsTest, ADamagedPageFoundOnOpenIsSetAsideAndTheReadableValuesKept) {
+    DamageAnInnerPage();
+    VermioTest::LogCapture log;
+    ASSERT_TRUE(PlayerPrefs::OpenFile(m_file));
+    EXPECT_EQ(PlayerPrefs::StoreHealth(), PlayerPrefs::Health::Recovered);
+    ASSERT_EQ(Aside().size(), 1u);
+    EXPECT_EQ(log.Count("was damaged"), 1);
+
+    // Both ends of the table survive; only what lay below the damaged page is gone.
+    EXPECT_EQ(PlayerPrefs::GetString(Key(0)), Value(0));
+    EXPECT_EQ(PlayerPrefs::GetString(Key(kKeys - 1)), Value(kKeys - 1));
+    const int kept = Readable();
+    EXPECT_GT(kept, kKeys / 2);
+    EXPECT_LT(kept, kKeys);
+
+    // The new file is sound: writes work, nothing more fails, and the next run finds no damage.
+    EXPECT_TRUE(PlayerPrefs::SetInt("coinsnum", 777));
+    EXPECT_FALSE(log.Contains("failed"));
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::OpenFile(m_file));
+    EXPECT_EQ(PlayerPrefs::StoreHealth(), PlayerPrefs::Health::Sound);
+    EXPECT_EQ(PlayerPrefs::GetInt("coinsnum"), 777);
+    EXPECT_EQ(Readable(), kept);
+    EXPECT_EQ(Aside().size(), 1u);
+}
+
+TEST_F(DamagedPrefsTest, DamageMetByAReadAfterOpeningIsRecoveredThere) {
+    ASSERT_TRUE(PlayerPrefs::OpenFile(m_file));
+    ASSERT_EQ(PlayerPrefs::StoreHealth(), PlayerPrefs::Health::Sound);
+    {
+        // Another connection writes and folds its log back, so the store's cached pages are
+        // stale and its next reads come from the (then damaged) file.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(m_file.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "INSERT INTO prefs VALUES ('_other', 0, 1);"
+                                      "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    }
+    DamageAnInnerPage();
+    VermioTest::LogCapture log;
+    const int kept = Readable();
+    EXPECT_EQ(PlayerPrefs::StoreHealth(), PlayerPrefs::Health::Recovered);
+    EXPECT_EQ(Aside().size(), 1u);
+    EXPECT_EQ(log.Count("was damaged"), 1);
+    EXPECT_GT(kept, kKeys / 2);
+    EXPECT_LT(kept, kKeys);
+    EXPECT_EQ(Readable(), kept);  // the values read after the recovery stay
+    EXPECT_TRUE(PlayerPrefs::SetInt("coinsnum", 5));
+    EXPECT_EQ(PlayerPrefs::GetInt("coinsnum"), 5);
+    EXPECT_EQ(log.Count("was damaged"), 1);  // said once
+}
+
+TEST(PrefsUnreadable, AStoreThatCannotBeKeptSaysSoAndStillAnswers) {
+    TempDir dir;
+    fs::create_directories(dir / "prefs.db");  // in the file's place: cannot be opened, not damaged
+    ASSERT_FALSE(PlayerPrefs::OpenFile(dir / "prefs.db"));
+    EXPECT_EQ(PlayerPrefs::StoreHealth(), PlayerPrefs::Health::Unreadable);
+    EXPECT_TRUE(PlayerPrefs::SetInt("coinsnum", 3));
+    EXPECT_EQ(PlayerPrefs::GetInt("coinsnum"), 3);
+    EXPECT_TRUE(fs::is_directory(dir / "prefs.db"));
+    PlayerPrefs::Close();
 }
 
 TEST(PrefsDataDir, OpensInTheDataDirectoryAndFollowsItWhenItChanges) {

@@ -58,6 +58,12 @@ public:
             if ((!level || *level == l) && text.find(part) != std::string::npos) return true;
         return false;
     }
+    int Count(std::string_view part) const {
+        std::lock_guard lock(m_mutex);
+        int n = 0;
+        for (const auto& entry : m_lines) n += entry.second.find(part) != std::string::npos;
+        return n;
+    }
     std::size_t Count(Engine::LogLevel level) const {
         std::lock_guard lock(m_mutex);
         std::size_t n = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "LogCapture.h"
 #include "module/ModuleManager.h"
 #include "runtime/Debuger.h"
@@ -150,6 +152,42 @@ TEST_F(ModuleManagerTest, ReleaseAllDiscardsCachedMessagesAndEarlyListeners) {
     mm().CreateModule("RecordingModule", std::string("x"));
     EXPECT_EQ(journal, (std::vector<std::string>{"Create:x"}));
     EXPECT_EQ(calls, 0);
+}
+
+// A listener that releases the module whose event it is answering (the sanitizer build turns a
+// destroyed event under the running raise into a failure).
+TEST_F(ModuleManagerTest, AListenerMayReleaseItsOwnModuleWhileTheEventIsRaised) {
+    struct Case {
+        const char* how;
+        std::function<void(BusinessModule*)> release;
+    };
+    const Case cases[] = {
+        {"ReleaseModule", [](BusinessModule* self) { mm().ReleaseModule(self); }},
+        {"ReleaseAll", [](BusinessModule*) { mm().ReleaseAll(); }},
+        {"nested raise", [](BusinessModule* self) {
+             ModuleEvent& inner = self->Event("inner");
+             inner.Add([self](const std::any&) { mm().ReleaseModule(self); });
+             inner.Invoke({});
+         }},
+    };
+    for (const Case& c : cases) {
+        auto* module = mm().CreateModule("RecordingModule");
+        int released = 0, later = 0;
+        module->Event("close").Add([&, module](const std::any&) {
+            ++released;
+            c.release(module);
+        });
+        module->Event("close").Add([&](const std::any&) { ++later; });  // removed by the release
+        module->Event("close").Invoke(std::string("now"));
+        EXPECT_EQ(released, 1) << c.how;
+        EXPECT_EQ(later, 0) << c.how;
+        EXPECT_EQ(mm().GetModule("RecordingModule"), nullptr) << c.how;
+
+        auto* fresh = mm().CreateModule("RecordingModule");  // the name is free again
+        ASSERT_NE(fresh, nullptr) << c.how;
+        EXPECT_EQ(fresh->Event("close").Count(), 0u) << c.how;
+        mm().ReleaseAll();
+    }
 }
 
 TEST_F(ModuleManagerTest, GetModuleOfAnUnknownNameIsNullAndSilent) {

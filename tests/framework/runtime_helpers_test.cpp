@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../support/TempDir.h"
+#include "Engine/Paths.h"
 #include "LogCapture.h"
 #include "runtime/Debuger.h"
 #include "runtime/DebugerExtension.h"
@@ -68,6 +76,32 @@ TEST(DebugerTest, TimePrefixIsTimeOfDayWithMilliseconds) {
     EXPECT_EQ(line[5], ':');
     EXPECT_EQ(line[8], '.');
     EXPECT_EQ(line.substr(12), " T::m");
+}
+
+TEST(DebugerTest, SavedLinesGoBelowTheApplicationsDataDirectory) {
+    VermioTest::TempDir data, xdg;
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string keptXdg = oldXdg ? oldXdg : "";
+    ::setenv("XDG_DATA_HOME", xdg.path().c_str(), 1);
+    Engine::Paths::SetDataDir(data.path());  // what --data-dir does
+    Debuger::EnableSave = true;
+    Debuger::LogWarning("Saved", "into the data folder");
+    Debuger::EnableSave = false;
+    Engine::Paths::SetDataDir({});
+    oldXdg ? ::setenv("XDG_DATA_HOME", keptXdg.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(data.path()))
+        if (e.is_regular_file()) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].parent_path(), data.path() / "DebugerLog");
+    EXPECT_EQ(files[0].extension(), ".log");
+    std::ifstream in(files[0]);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_TRUE(line.starts_with("[W]")) << line;
+    EXPECT_TRUE(line.ends_with("Saved::into the data folder")) << line;
+    EXPECT_TRUE(std::filesystem::is_empty(xdg.path()));
 }
 
 struct Tagged {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <map>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "Engine/GameObject.h"
 #include "Engine/HeadlessScope.h"
@@ -35,6 +39,20 @@ TEST_F(RuntimeTest, AFailingFixedListenerSkipsOnlyTheListenersAfterItForThatStep
     EXPECT_EQ(after, 0);
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 50);
     EXPECT_TRUE(log.Contains("MonoHelper::FixedUpdate() Error:boom"));
+}
+
+struct ArenaFault : std::logic_error {
+    using std::logic_error::logic_error;
+};
+
+// The second slot of a failed call's line names the failure's type as a reader writes it.
+TEST_F(RuntimeTest, AFailedCallsLineNamesTheFailureTypeReadably) {
+    MonoHelper::AddUpdateListener([] { throw std::runtime_error("bad frame"); });
+    DelayInvoker::DelayInvoke(0.0f, [](const Args&) { throw ArenaFault("bad delay"); });
+    scope.RunFrames(1, 60);
+    EXPECT_TRUE(log.Contains("MonoHelper::Update() Error:bad frame\nstd::runtime_error"));
+    EXPECT_TRUE(log.Contains("DelayInvoker::Invoke() Error:bad delay\nTest::ArenaFault"));
+    EXPECT_FALSE(log.Contains("St13runtime_error"));
 }
 
 TEST_F(RuntimeTest, UpdateListenersRunOncePerFrameAndCanBeRemoved) {
@@ -157,6 +175,60 @@ TEST_F(RuntimeTest, DestroyedObserversAreDroppedButTheirNameStays) {
     center.PostNotification(nullptr, "UpdateCoins");
     EXPECT_TRUE(center.HasName("UpdateCoins"));
     EXPECT_EQ(center.ObserverCount("UpdateCoins"), 0u);
+}
+
+// A screen observer whose storage is always the same block, so that every new one is made
+// exactly where the previous, destroyed one was.
+class ReusedScreen : public Engine::Component, public Vermio::NotificationObserver {
+public:
+    std::map<std::string, int> calls;
+    void updateRedPoint(const Vermio::Notification& n) { ++calls[n.name]; }
+    void UpdateCoins(const Vermio::Notification& n) { ++calls[n.name]; }
+    void turnDailyTaskOff(const Vermio::Notification& n) { ++calls[n.name]; }
+    static const Vermio::NotificationTable& Table() {
+        static const auto t = Vermio::NotificationTable()
+                                  .Add("updateRedPoint", &ReusedScreen::updateRedPoint)
+                                  .Add("UpdateCoins", &ReusedScreen::UpdateCoins)
+                                  .Add("turnDailyTaskOff", &ReusedScreen::turnDailyTaskOff);
+        return t;
+    }
+    const Vermio::NotificationTable& GetNotificationTable() const override { return Table(); }
+
+    static void* operator new(std::size_t size) {
+        EXPECT_LE(size, sizeof(s_block));
+        EXPECT_FALSE(s_used);
+        s_used = true;
+        return s_block;
+    }
+    static void operator delete(void*) { s_used = false; }
+
+private:
+    alignas(std::max_align_t) static inline unsigned char s_block[1024];
+    static inline bool s_used = false;
+};
+
+TEST_F(RuntimeTest, AnObserverMadeWhereADestroyedOneWasIsAddedAndCalled) {
+    const std::vector<std::string> names = {"updateRedPoint", "UpdateCoins", "turnDailyTaskOff"};
+    auto& center = Vermio::NotificationCenter::instance();
+    const void* previous = nullptr;
+    for (int round = 0; round < 3; ++round) {
+        auto* go = Engine::GameObject::Create("home");
+        auto* screen = go->AddComponent<ReusedScreen>();
+        if (previous) {
+            ASSERT_EQ(static_cast<const void*>(screen), previous) << "the fixture must reuse the address";
+        }
+        previous = screen;
+        for (const auto& name : names) Vermio::NotificationCenter::AddObserver(screen, name);
+        for (const auto& name : names) center.PostNotification(nullptr, name);
+        for (const auto& name : names) EXPECT_EQ(screen->calls[name], 1) << name << " in round " << round;
+        Engine::GameObject::Destroy(go);  // no RemoveObserver: the entries wait for the next post
+        scope.RunFrames(1, 60);
+    }
+    // Only dead entries are left, and a post drops them without calling anything.
+    for (const auto& name : names) {
+        center.PostNotification(nullptr, name);
+        EXPECT_EQ(center.ObserverCount(name), 0u) << name;
+    }
 }
 
 TEST_F(RuntimeTest, NotificationMisuseIsLoggedAndIgnored) {

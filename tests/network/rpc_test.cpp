@@ -61,9 +61,10 @@ protected:
     }
 };
 
-// Ticks the services until done() or two seconds passed (loopback delivery takes milliseconds).
+// Ticks the services until done(); the limit only catches a hang (loopback delivery takes
+// milliseconds, a loaded machine may take far longer).
 bool TickUntil(std::initializer_list<RPCService*> services, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         for (RPCService* s : services) s->RPCTick();
         if (done()) return true;
@@ -350,15 +351,16 @@ TEST_F(RPCBroadcast, PortRangeEndIsExcluded) {
     const int base = rooms[0]->SelfPort();
     // Long enough to be a broadcast call (at least 24 bytes).
     sender.RPC(base, base + 2, "_RPC_Join", std::uint32_t{1}, std::string("broadcaster"), Bytes{1});
-    EXPECT_TRUE(TickUntil({rooms[0].get(), rooms[1].get(), rooms[2].get()},
-                          [&] { return !rooms[0]->calls.empty() && !rooms[1]->calls.empty(); }));
-    for (int i = 0; i < 20; ++i) {
-        for (auto& r : rooms) r->RPCTick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // A marker for the last port after it, from the same socket: datagrams between two
+    // loopback sockets keep their order, so once the marker is in, a datagram of the first
+    // call for that port would have come first.
+    sender.RPC(base + 2, base + 3, "_RPC_Join", std::uint32_t{2}, std::string("marker"), Bytes{1});
+    EXPECT_TRUE(TickUntil({rooms[0].get(), rooms[1].get(), rooms[2].get()}, [&] {
+        return !rooms[0]->calls.empty() && !rooms[1]->calls.empty() && !rooms[2]->calls.empty();
+    }));
     EXPECT_EQ(rooms[0]->calls, (std::vector<std::string>{"join 1 broadcaster 1"}));
     EXPECT_EQ(rooms[1]->calls, (std::vector<std::string>{"join 1 broadcaster 1"}));
-    EXPECT_TRUE(rooms[2]->calls.empty()) << "endPort itself gets nothing";
+    EXPECT_EQ(rooms[2]->calls, (std::vector<std::string>{"join 2 marker 1"})) << "endPort itself gets nothing";
     EXPECT_EQ(rooms[0]->lastTarget.port, sender.SelfPort());
 }
 

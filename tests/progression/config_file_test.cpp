@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "ProgressionTestSupport.h"
 #include "progression/AppConfig.h"
 #include "progression/FileUtils.h"
@@ -90,6 +92,47 @@ TEST_F(ConfigFileTest, LoginBuildsTheUserFromThePreferencesAndSavesTheFile) {
     UserManager::Instance().AddCoins(50);
     EXPECT_EQ(user->coinNum, 2550);
     EXPECT_EQ(PrefsManager::getCoins(), 2550);
+}
+
+// A stored player whose preferences are then lost: login must not write a "Guest" with a new
+// id over the file.
+TEST_F(ConfigFileTest, LoginKeepsTheStoredPlayerWhenThePreferencesWereLost) {
+    struct Case {
+        const char* what;
+        Engine::PlayerPrefs::Health health;
+        std::function<void(const fs::path&)> spoil;
+    };
+    const Case cases[] = {
+        {"a store that is not a database", Engine::PlayerPrefs::Health::Recovered,
+         [](const fs::path& db) { ProgressionTest::WriteAll(db, std::string(8192, 'x')); }},
+        {"a store that cannot be opened", Engine::PlayerPrefs::Health::Unreadable,
+         [](const fs::path& db) { fs::create_directories(db); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VermioTest::TempDir dir;
+        Engine::Paths::SetDataDir(dir.path());
+        ASSERT_TRUE(Engine::PlayerPrefs::OpenFile(dir / "prefs.db"));
+        PrefsManager::SetNickName("Ayla");
+        PrefsManager::SetUserID(24680);
+        UserManager::Instance().Login();
+        const std::string before = ProgressionTest::ReadAll(dir / "AppConfig.data");
+        ASSERT_FALSE(before.empty());
+
+        Engine::PlayerPrefs::Close();
+        fs::remove(dir / "prefs.db");
+        c.spoil(dir / "prefs.db");
+        Engine::PlayerPrefs::OpenFile(dir / "prefs.db");
+        ASSERT_EQ(Engine::PlayerPrefs::StoreHealth(), c.health);
+        UserManager::Instance().Login();
+
+        EXPECT_EQ(UserManager::Instance().MainUserData()->name, "Ayla");
+        EXPECT_EQ(UserManager::Instance().MainUserData()->id, 24680u);
+        EXPECT_EQ(ProgressionTest::ReadAll(dir / "AppConfig.data"), before);
+        Engine::PlayerPrefs::Close();
+    }
+    Engine::Paths::SetDataDir(m_dir.path());
+    ASSERT_TRUE(Engine::PlayerPrefs::OpenFile(m_dir / "prefs.db"));
 }
 
 TEST_F(ConfigFileTest, InitKeepsTheCurrentConfigurationWhenTheFileIsMissingEmptyOrBroken) {

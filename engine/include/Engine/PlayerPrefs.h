@@ -3,7 +3,9 @@
 // one committed transaction in write-ahead-log mode, synced before it returns, so a value is
 // kept even if the process is killed (or the machine loses power) right after the call.
 // A key holds one value of one type; reading it as another type gives the default.
-// Reads never fail: a missing key or a broken store gives the default and a log line.
+// Reads never fail: a missing key or a broken store gives the default and a log line. A damaged
+// file (checked on open and after the first failing read or write) is set aside and the values
+// still readable are carried over into a fresh one.
 // Main thread use is the norm; calls are serialised, so other threads are safe too.
 #pragma once
 
@@ -32,5 +34,12 @@ bool OpenFile(const std::filesystem::path& path);  // a store file of its own (t
 void UseMemoryStore();                              // an empty store that is never written (tests)
 void Close();                                       // the next call reopens the data directory's store
 std::filesystem::path StorePath();                  // the open file; empty for the memory store
+
+// Sound: the store works. Recovered: the file was damaged, is kept aside, and the store
+// started again from what could still be read (some values may be back at their defaults).
+// Unreadable: nothing can be stored this run; values set now live in memory only.
+// Derived files must not be rewritten from defaults unless the store is Sound.
+enum class Health { Sound, Recovered, Unreadable };
+Health StoreHealth();  // of the open store (opening it when needed); reset by the next open
 
 }  // namespace Engine::PlayerPrefs

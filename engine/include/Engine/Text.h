@@ -1,5 +1,6 @@
 // Text: a line or a block of text inside its element's rectangle.
-// Fonts are found through fontconfig: a Latin face (DejaVu Sans), a CJK face (Noto Sans CJK)
+// Fonts are found through fontconfig: a Latin face (DejaVu Sans), a CJK face (Noto Sans CJK,
+// in the face of the text's language: Simplified or Traditional Chinese, Japanese, Korean)
 // and a Thai face (TLWG), tried per character in that order, then any installed face that has
 // the character, so English, Chinese, Thai and Japanese mix freely in one string. Runs of one
 // face are shaped by HarfBuzz (through SDL_ttf), so Thai marks sit on their consonants.
@@ -41,6 +42,9 @@ public:
     int outlineWidth = 2;                     // canvas units
     Color shadowColor = Color::clear();       // drawn when alpha > 0
     Vector2 shadowOffset{2, -2};              // canvas units
+    // The text's language where it is known ("ja", "zh-TW"...): Chinese characters take that
+    // language's forms. Empty: the screen language (--lang, else the system's).
+    std::string language;
 
     // Measures in canvas units, for layout (the same fonts headless and with a window).
     float preferredWidth();                   // widest line without wrapping
@@ -67,7 +71,9 @@ struct FaceInfo {
     int index = 0;                    // face inside a collection (.ttc)
     std::string family;
 };
-const FaceInfo* FaceFor(char32_t codePoint, FontStyle style = FontStyle::Normal);  // nullptr: none has it
+// nullptr: none has it. Han characters and kana take the face of the language's regional forms
+// ("ja", "zh-TW", "ko"; other languages the simplified ones); empty: the screen language.
+const FaceInfo* FaceFor(char32_t codePoint, FontStyle style = FontStyle::Normal, std::string_view language = {});
 const FaceInfo* PrimaryFace(int slot);   // 0 Latin, 1 CJK, 2 Thai; nullptr when not installed
 bool available();                        // the Latin face was found and opens
 }  // namespace Fonts

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Engine/Log.h"
+#include "Engine/Paths.h"
 
 namespace Engine {
 
@@ -12,7 +13,7 @@ namespace detail {
 
 namespace {
 
-constexpr int kMaxExtraFaces = 8;
+constexpr int kMaxExtraFaces = 8 + kCjkForms - 1;  // the regional CJK faces come on top
 constexpr int kMaxOpenFonts = 48;
 constexpr int kProbePixels = 16;
 
@@ -85,6 +86,7 @@ void FontLibrary::Init() {
         {{"Noto Sans CJK SC", "Noto Sans CJK JP", "sans-serif", nullptr}, "zh-cn", U'中', "CJK"},
         {{"Loma", "Garuda", "Waree", "sans-serif"}, "th", U'ก', "Thai"},
     };
+    static const char* const kScripts[] = {"Latn", "Hani", "Thai"};
     for (int style = 0; style < 2; ++style) {
         StyleFaces& set = m_styles[style];
         for (const Slot& slot : kSlots) {
@@ -98,7 +100,9 @@ void FontLibrary::Init() {
                 set.faces.push_back({});  // keep the slot numbering
                 continue;
             }
-            if (AddFace(set, *info) < 0) set.faces.push_back({});
+            const int face = AddFace(set, *info);
+            if (face < 0) set.faces.push_back({});
+            else set.faces[static_cast<std::size_t>(face)].script = kScripts[&slot - kSlots];
         }
     }
     m_ready = !m_styles[0].faces.empty() && m_styles[0].faces[0].probe;
@@ -132,8 +136,40 @@ bool FontLibrary::HasGlyph(int face, FontStyle style, char32_t cp) {
     return TTF_GlyphIsProvided32(set.faces[face].probe, cp) != 0;
 }
 
-int FontLibrary::FaceFor(char32_t cp, FontStyle style) {
+int FontLibrary::CjkFace(StyleFaces& set, FontStyle style, int form) {
+    int& face = set.cjkFaces[form];
+    if (face != -2) return face;
+    struct Regional {
+        const char* family;
+        const char* lang;
+    };
+    static const Regional kRegional[kCjkForms] = {
+        {nullptr, nullptr}, {"Noto Sans CJK TC", "zh-tw"}, {"Noto Sans CJK JP", "ja"}, {"Noto Sans CJK KR", "ko"}};
+    face = -1;
+    for (const char* family : {kRegional[form].family, "sans-serif"}) {
+        if (auto info = Match(family, style == FontStyle::Bold, kRegional[form].lang, U'中')) {
+            face = AddFace(set, *info);
+            if (face >= 0) break;
+        }
+    }
+    if (face >= 0) set.faces[static_cast<std::size_t>(face)].script = "Hani";
+    return face;
+}
+
+int FontLibrary::FaceFor(char32_t cp, FontStyle style, int form) {
     Init();
+    StyleFaces& set = Set(style);
+    const int face = BaseFace(cp, style);
+    // The CJK slot holds the simplified forms; another language's text takes its own face
+    // of the same font (for the characters that face has).
+    if (face == 1 && form > kCjkSimplified && form < kCjkForms) {
+        const int regional = CjkFace(set, style, form);
+        if (regional >= 0 && HasGlyph(regional, style, cp)) return regional;
+    }
+    return face;
+}
+
+int FontLibrary::BaseFace(char32_t cp, FontStyle style) {
     StyleFaces& set = Set(style);
     if (auto it = set.byCodePoint.find(cp); it != set.byCodePoint.end()) return it->second;
     int found = -1;
@@ -179,19 +215,18 @@ TTF_Font* FontLibrary::Font(int face, FontStyle style, int pixels, int outline) 
     }
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     if (outline > 0) TTF_SetFontOutline(font, outline);
-    if (const char* script = ScriptOf(face)) TTF_SetFontScriptName(font, script);
+    if (f.script) TTF_SetFontScriptName(font, f.script);
     f.sizes.emplace(key, font);
     ++m_openFonts;
     return font;
 }
 
-const char* FontLibrary::ScriptOf(int face) const {
-    switch (face) {
-        case 0: return "Latn";
-        case 1: return "Hani";
-        case 2: return "Thai";
-        default: return nullptr;
-    }
+int CjkFormOf(std::string_view language) {
+    const std::string code = Paths::LanguageFromLocale(language.empty() ? Paths::SystemLanguage() : std::string(language));
+    if (code == "zh-TW") return kCjkTraditional;
+    if (code == "ja") return kCjkJapanese;
+    if (code == "ko") return kCjkKorean;
+    return kCjkSimplified;
 }
 
 int FontLibrary::Measure(int face, FontStyle style, int pixels, std::string_view utf8) {
@@ -317,9 +352,9 @@ bool IsWide(char32_t cp) {
 
 namespace Fonts {
 
-const FaceInfo* FaceFor(char32_t codePoint, FontStyle style) {
+const FaceInfo* FaceFor(char32_t codePoint, FontStyle style, std::string_view language) {
     auto& lib = detail::FontLibrary::Get();
-    const int f = lib.FaceFor(codePoint, style);
+    const int f = lib.FaceFor(codePoint, style, detail::CjkFormOf(language));
     return f < 0 ? nullptr : lib.Info(f, style);
 }
 

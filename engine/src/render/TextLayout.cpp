@@ -48,7 +48,7 @@ bool IsSpace(char32_t cp) { return cp == U' ' || cp == U'\t' || cp == 0x3000 || 
 
 bool IsAsciiNeutral(char32_t cp) { return cp < 0x80 && !((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z')); }
 
-std::vector<Cluster> Clusters(const std::string& text, FontStyle style) {
+std::vector<Cluster> Clusters(const std::string& text, FontStyle style, int cjk) {
     FontLibrary& lib = FontLibrary::Get();
     std::vector<Cluster> out;
     int cpIndex = 0;
@@ -86,7 +86,7 @@ std::vector<Cluster> Clusters(const std::string& text, FontStyle style) {
         if (prev && prev->face >= 0 && (c.space || IsAsciiNeutral(cp)) && lib.HasGlyph(prev->face, style, cp)) {
             c.face = prev->face;
         } else {
-            c.face = lib.FaceFor(cp == U'\t' ? U' ' : cp, style);
+            c.face = lib.FaceFor(cp == U'\t' ? U' ' : cp, style, cjk);
             if (c.face < 0) c.face = 0;  // shows the Latin face's missing-glyph box
         }
         if (prev) {
@@ -130,7 +130,7 @@ std::shared_ptr<TextBlock> Build(const TextKey& key, bool raster) {
     block->key = key;
     FontLibrary& lib = FontLibrary::Get();
     if (!lib.ready() || key.text.empty() || key.pixels <= 0) return block;
-    const std::vector<Cluster> cl = Clusters(key.text, key.style);
+    const std::vector<Cluster> cl = Clusters(key.text, key.style, key.cjk);
 
     // Lines: greedy over words (runs of clusters between break opportunities).
     std::vector<LineSpan> spans;
@@ -323,13 +323,19 @@ std::string IdOf(const TextKey& k) {
     std::string id = k.text;
     id += '\x1f';
     id += std::to_string(k.pixels) + ',' + std::to_string(static_cast<int>(k.style)) + ',' + std::to_string(k.wrapPixels) + ',' +
-          std::to_string(k.align) + ',' + std::to_string(k.spacingPercent) + ',' + std::to_string(k.outline);
+          std::to_string(k.align) + ',' + std::to_string(k.spacingPercent) + ',' + std::to_string(k.outline) + ',' + std::to_string(k.cjk);
     return id;
 }
 
 }  // namespace
 
-std::shared_ptr<const TextBlock> LayoutText(const TextKey& key, bool raster) {
+std::shared_ptr<const TextBlock> LayoutText(const TextKey& given, bool raster) {
+    TextKey resolved;
+    if (given.cjk < 0) {
+        resolved = given;
+        resolved.cjk = CjkFormOf({});
+    }
+    const TextKey& key = given.cjk < 0 ? resolved : given;
     Cache& c = TheCache();
     const std::string id = IdOf(key);
     auto it = c.index.find(id);
@@ -360,11 +366,12 @@ std::shared_ptr<const TextBlock> LayoutText(const TextKey& key, bool raster) {
     return block;
 }
 
-std::vector<float> CaretStops(const std::string& text, int pixels, FontStyle style) {
+std::vector<float> CaretStops(const std::string& text, int pixels, FontStyle style, int cjk) {
+    if (cjk < 0) cjk = CjkFormOf({});
     const std::size_t n = CountCodePoints(text);
     std::vector<float> stops(n + 1, 0);
     if (!FontLibrary::Get().ready() || pixels <= 0 || text.empty()) return stops;
-    const std::vector<Cluster> cl = Clusters(text, style);
+    const std::vector<Cluster> cl = Clusters(text, style, cjk);
     for (std::size_t k = 0; k < cl.size(); ++k) {
         const float x = RangeWidth(text, cl, 0, k, pixels, style);
         for (int cp = cl[k].cpBegin; cp < cl[k].cpEnd && cp <= static_cast<int>(n); ++cp) stops[static_cast<std::size_t>(cp)] = x;

@@ -20,6 +20,7 @@ struct TextKey {
     int align = 0;                  // 0 left, 1 centre, 2 right (inside the block)
     int spacingPercent = 100;
     int outline = 0;                // outline pixels (a separate block)
+    int cjk = -1;                   // CjkForm of the text; -1: the screen language's
     bool operator==(const TextKey&) const = default;
 };
 
@@ -45,7 +46,7 @@ struct TextBlock {
 // Layout (and, when raster is true, the texture) for a key; shared and cached.
 std::shared_ptr<const TextBlock> LayoutText(const TextKey& key, bool raster);
 // Caret stops of a single line: x offset in pixels before each code point (size n + 1).
-std::vector<float> CaretStops(const std::string& text, int pixels, FontStyle style);
+std::vector<float> CaretStops(const std::string& text, int pixels, FontStyle style, int cjk = -1);
 void ClearTextCache();
 std::size_t textCacheSize();
 

@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "Engine/Log.h"
 #include "Engine/Paths.h"
@@ -27,17 +30,44 @@ public:
 
     bool Open(const fs::path& path, bool memory) {
         Close();
-        if (!memory && OpenAt(path)) return true;
+        m_health = Health::Sound;
+        if (!memory && OpenAt(path)) {
+            // A damaged inner page opens fine and only fails the reads that reach it: check now,
+            // so that the first read of this run already sees what can be kept.
+            if (QuickCheckPasses()) return true;
+            if (Recover()) return true;
+        }
         if (!memory) {
             // A file that is not a database (or is damaged) is moved aside, never overwritten:
             // its contents may still be recovered by hand. Other failures (rights, a full
             // disk) leave the file alone.
-            if ((m_lastError == SQLITE_NOTADB || m_lastError == SQLITE_CORRUPT) && MoveAside(path) && OpenAt(path))
+            if (!IsOpen() && (m_lastError == SQLITE_NOTADB || m_lastError == SQLITE_CORRUPT) && MoveAside(path, 0) &&
+                OpenAt(path)) {
+                m_health = Health::Recovered;
                 return true;
+            }
+            Close();
             LogError("cannot keep preferences in " + path.string() + "; this run's changes will not be saved");
+            m_health = Health::Unreadable;
         }
         return OpenMemory();
     }
+
+    // Called after a read or write failed: when the failure was damage, sets the file aside,
+    // carries over what is still readable and reports whether the operation may be retried.
+    bool RecoverAfterFailure() {
+        if (!m_damaged || m_path.empty()) return false;
+        m_damaged = false;
+        if (QuickCheckPasses()) return false;  // a passing failure (a lock, a full disk)
+        if (Recover()) return true;
+        const fs::path path = m_path;
+        Close();
+        LogError("cannot keep preferences in " + path.string() + "; this run's changes will not be saved");
+        m_health = Health::Unreadable;
+        return OpenMemory();
+    }
+
+    PlayerPrefs::Health StoreHealth() const { return m_health; }
 
     void Close() {
         for (sqlite3_stmt*& st : m_statements) {
@@ -50,6 +80,7 @@ public:
     }
 
     bool IsOpen() const { return m_db != nullptr; }
+    bool Damaged() const { return m_damaged; }
     const fs::path& Path() const { return m_path; }
 
     // The row for key, or SQLITE_DONE when absent; the statement is reset by the caller.
@@ -89,6 +120,7 @@ private:
 
     bool OpenAt(const fs::path& path) {
         m_lastError = SQLITE_OK;
+        m_damaged = false;
         std::error_code ec;
         if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
         if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
@@ -127,7 +159,102 @@ private:
         return true;
     }
 
-    static bool MoveAside(const fs::path& path) {
+    // False only for a file found damaged; a check that cannot run (another instance holds a
+    // lock) proves nothing and passes.
+    bool QuickCheckPasses() {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &st, nullptr);
+        bool damaged = rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                damaged = !text || std::string_view(text) != "ok";
+            } else {
+                damaged = rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+            }
+        }
+        sqlite3_finalize(st);
+        return !damaged;
+    }
+
+    struct Row {
+        std::string key;
+        int type;
+        int valueType;
+        std::string value;
+    };
+
+    // Every row that can still be read: a damaged page stops a scan, so the table is read from
+    // both ends and whatever lies on the damaged pages themselves is lost.
+    std::vector<Row> Salvage() {
+        std::map<std::string, Row> rows;
+        for (const char* sql : {"SELECT key, type, value FROM prefs ORDER BY key ASC",
+                                "SELECT key, type, value FROM prefs ORDER BY key DESC"}) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    const auto* key = static_cast<const char*>(sqlite3_column_blob(st, 0));
+                    Row row{std::string(key ? key : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 0))),
+                            sqlite3_column_int(st, 1), sqlite3_column_type(st, 2), {}};
+                    const auto* value = static_cast<const char*>(sqlite3_column_blob(st, 2));
+                    row.value.assign(value ? value : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
+                    if (row.valueType == SQLITE_INTEGER) row.value = std::to_string(sqlite3_column_int64(st, 2));
+                    if (row.valueType == SQLITE_FLOAT) {
+                        const double d = sqlite3_column_double(st, 2);
+                        row.value.assign(reinterpret_cast<const char*>(&d), sizeof d);
+                    }
+                    rows.try_emplace(row.key, std::move(row));
+                }
+            }
+            sqlite3_finalize(st);
+        }
+        std::vector<Row> result;
+        for (auto& [key, row] : rows) result.push_back(std::move(row));
+        return result;
+    }
+
+    bool Restore(const std::vector<Row>& rows) {
+        if (!Exec("BEGIN")) return false;
+        sqlite3_stmt* st = m_statements[kSet];
+        for (const Row& row : rows) {
+            Bind(st, row.key);
+            sqlite3_bind_int(st, 2, row.type);
+            if (row.valueType == SQLITE_INTEGER) {
+                sqlite3_bind_int64(st, 3, std::stoll(row.value));
+            } else if (row.valueType == SQLITE_FLOAT) {
+                double d = 0;
+                std::memcpy(&d, row.value.data(), sizeof d);
+                sqlite3_bind_double(st, 3, d);
+            } else {
+                sqlite3_bind_blob(st, 3, row.value.data(), static_cast<int>(row.value.size()), SQLITE_TRANSIENT);
+            }
+            if (!Run(st, "restore", row.key)) {
+                Exec("ROLLBACK");
+                return false;
+            }
+        }
+        return Exec("COMMIT");
+    }
+
+    // The open file is damaged: keeps it aside, starts a sound file in its place holding every
+    // value that could still be read, and says so once.
+    bool Recover() {
+        const fs::path path = m_path;
+        const std::vector<Row> rows = Salvage();
+        Close();
+        if (!MoveAside(path, rows.size() + 1) || !OpenAt(path)) return false;
+        if (!Restore(rows)) {
+            LogError("cannot write the recovered values to " + path.string());
+            Close();
+            return false;
+        }
+        m_health = Health::Recovered;
+        return true;
+    }
+
+    // found: the number of values salvaged plus one, or 0 when nothing could be read at all.
+    static bool MoveAside(const fs::path& path, std::size_t found) {
         std::error_code ec;
         if (!fs::exists(path, ec)) return false;
         const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
@@ -143,7 +270,11 @@ private:
             std::error_code ignored;
             fs::rename(path.string() + suffix, aside.string() + suffix, ignored);
         }
-        LogError("the store " + path.string() + " was unreadable; kept as " + aside.string() + ", starting empty");
+        if (found == 0)
+            LogError("the store " + path.string() + " was unreadable; kept as " + aside.string() + ", starting empty");
+        else
+            LogError("the store " + path.string() + " was damaged; kept as " + aside.string() + ", starting with the " +
+                     std::to_string(found - 1) + " values still readable");
         return true;
     }
 
@@ -188,6 +319,8 @@ private:
     }
 
     void Report(const char* what, std::string_view key) {
+        const int rc = sqlite3_errcode(m_db);
+        if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) m_damaged = true;
         LogError(std::string(what) + " of \"" + std::string(key) + "\" failed: " + sqlite3_errmsg(m_db));
     }
 
@@ -195,6 +328,8 @@ private:
     sqlite3_stmt* m_statements[kCount] = {};
     fs::path m_path;
     int m_lastError = SQLITE_OK;
+    bool m_damaged = false;  // a read or write met a damaged file since the last check
+    PlayerPrefs::Health m_health = PlayerPrefs::Health::Sound;
 };
 
 struct Shared {
@@ -219,12 +354,16 @@ Store& Ready(Shared& s) {
 }
 
 // Runs use(store) under the lock with the store ready; `closed` when no store could open.
+// A use that meets a damaged file is retried once on the recovered store.
 template <typename Use, typename Result>
 Result WithStore(Result closed, Use use) {
     Shared& s = TheShared();
     std::lock_guard lock(s.mutex);
     Store& store = Ready(s);
-    return store.IsOpen() ? use(store) : closed;
+    if (!store.IsOpen()) return closed;
+    Result result = use(store);
+    if (store.Damaged() && store.RecoverAfterFailure() && store.IsOpen()) result = use(store);
+    return result;
 }
 
 template <typename Read>
@@ -320,6 +459,12 @@ void Close() {
     std::lock_guard lock(s.mutex);
     s.store.Close();
     s.chosen = false;
+}
+
+Health StoreHealth() {
+    Shared& s = TheShared();
+    std::lock_guard lock(s.mutex);
+    return Ready(s).StoreHealth();
 }
 
 fs::path StorePath() {

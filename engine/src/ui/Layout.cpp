@@ -282,6 +282,7 @@ void Builder::Graphics(const json& e, GameObject* go, const std::string& path) {
             t->outlineWidth = static_cast<int>(Num(o, "outlineWidth", path, 2));
             if (auto c = Col(o, "shadow", path)) t->shadowColor = *c;
             if (auto v = Vec(o, "shadowOffset", path)) t->shadowOffset = *v;
+            t->language = Str(o, "language", path);
         }
     }
 }

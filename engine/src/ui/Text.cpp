@@ -45,6 +45,7 @@ const detail::TextBlock* Text::Layout(float rasterScale, float widthUnits, int s
     key.wrapPixels = wrap && widthUnits > 0 ? std::max(1, static_cast<int>(std::floor(widthUnits * rasterScale))) : -1;
     key.align = HorizontalOf(alignment);
     key.spacingPercent = static_cast<int>(std::lround(lineSpacing * 100));
+    key.cjk = detail::CjkFormOf(language);
     m_block = detail::LayoutText(key, false);
     return m_block.get();
 }
@@ -69,7 +70,7 @@ int Text::lineCount() {
 }
 
 float Text::CaretOffset(int codePointIndex) {
-    const std::vector<float> stops = detail::CaretStops(m_text, fontSize, fontStyle);
+    const std::vector<float> stops = detail::CaretStops(m_text, fontSize, fontStyle, detail::CjkFormOf(language));
     const std::size_t i = static_cast<std::size_t>(std::clamp(codePointIndex, 0, static_cast<int>(stops.size()) - 1));
     const Rect r = rectTransform()->rect();
     const float lineWidth = stops.back();
@@ -108,9 +109,10 @@ void Text::Draw(detail::UiPainter& p) {
     const int wrapPixels = wrap && r.width > 0 ? std::max(1, static_cast<int>(std::floor(r.width * scale))) : -1;
     const int spacing = static_cast<int>(std::lround(lineSpacing * 100));
     // Most frames draw what the last frame drew: compare before touching the shared cache.
+    const int cjk = detail::CjkFormOf(language);
     const detail::TextKey* last = m_drawn ? &m_drawn->key : nullptr;
     if (!last || last->pixels != pixels || last->wrapPixels != wrapPixels || last->align != HorizontalOf(alignment) ||
-        last->spacingPercent != spacing || last->style != fontStyle || last->text != m_text) {
+        last->spacingPercent != spacing || last->style != fontStyle || last->cjk != cjk || last->text != m_text) {
         detail::TextKey key;
         key.text = m_text;
         key.pixels = pixels;
@@ -118,6 +120,7 @@ void Text::Draw(detail::UiPainter& p) {
         key.wrapPixels = wrapPixels;
         key.align = HorizontalOf(alignment);
         key.spacingPercent = spacing;
+        key.cjk = cjk;
         m_drawn = detail::LayoutText(key, true);
     }
     const detail::TextBlock& block = *m_drawn;
