@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "runtime/Debuger.h"
 
@@ -52,12 +53,25 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+FileUtils::SyncHook& Hook() {
+    static FileUtils::SyncHook hook;
+    return hook;
+}
+
+bool Sync(int fd, FileUtils::SyncOf what) {
+    if (Hook()) return Hook()(fd, what);
+    if (::fsync(fd) == 0) return true;
+    return what == FileUtils::SyncOf::Folder && errno == EINVAL;  // some file systems cannot sync a directory
+}
+
 // Makes the rename itself durable: the directory entry is flushed too.
 bool SyncDirectory(const fs::path& dir) {
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a directory
+    const bool ok = Sync(fd, FileUtils::SyncOf::Folder);
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return ok;
 }
 
@@ -146,7 +160,9 @@ int FileUtils::SaveFile(const std::string& fullpath, std::span<const std::uint8_
         return -1;
     }
     ::fchmod(fd, 0644);
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    // Synced before the rename: a rename that reaches the disk before the data would leave an
+    // empty or torn file after a power cut, which no killed process shows.
+    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && Sync(fd, SyncOf::File);
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -162,10 +178,14 @@ int FileUtils::SaveFile(const std::string& fullpath, std::span<const std::uint8_
         return -1;
     }
     if (!SyncDirectory(dir)) {
-        // The new contents are in place; only their survival of a power cut is not certain.
-        Debuger::LogWarning(LOG_TAG, "SaveFile() Path:{0}, Error:{1}", fullpath, ErrorText(errno));
+        // The new contents are in place, but a power cut may still take the rename back: not
+        // a save the caller can count on.
+        Debuger::LogError(LOG_TAG, "SaveFile() Path:{0}, Error:{1}", fullpath, ErrorText(errno));
+        return -1;
     }
     return static_cast<int>(bytes.size());
 }
+
+void FileUtils::SetSyncHook(SyncHook hook) { Hook() = std::move(hook); }
 
 }  // namespace Vermio

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +29,13 @@ public:
     static int SaveFile(const std::string& fullpath, const Bytes* bytes);  // null counts as empty
     static int SaveFile(const std::string& fullpath, std::span<const std::uint8_t> bytes);
     static int SaveFile(const std::string& fullpath, std::string_view text);
+
+    // Every sync of a save goes through here: the temporary file's before the rename, then the
+    // folder's after it. A failed sync fails the save. Tests count or fail syncs with a hook of
+    // their own; an empty hook restores the system's fsync.
+    enum class SyncOf { File, Folder };
+    using SyncHook = std::function<bool(int fd, SyncOf what)>;
+    static void SetSyncHook(SyncHook hook);
 };
 
 }  // namespace Vermio

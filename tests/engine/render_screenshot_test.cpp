@@ -22,6 +22,7 @@
 #include "Engine/SpriteRenderer.h"
 #include "Engine/Text.h"
 #include "Engine/Transform.h"
+#include "fonts_support.h"
 
 using namespace Engine;
 using Engine::Fonts::FaceInfo;
@@ -175,7 +176,7 @@ TEST_F(Offscreen, ARadialFillShowsOnlyItsShareClockwiseFromTheTop) {
 }
 
 TEST_F(Offscreen, TextPutsGlyphsInsideItsRectangle) {
-    if (!Fonts::available()) GTEST_SKIP() << "no fonts installed";
+    ASSERT_NO_FATAL_FAILURE(EngineTest::RequireProjectFonts());
     camera->backgroundColor = Color::black();
     GameObject* ui = GameObject::Create("Canvas");
     ui->AddComponent<Canvas>()->referenceResolution = {320, 180};
@@ -223,7 +224,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         ASSERT_TRUE(m_app.Init(AppOptions{.dataDir = m_dir.path().string(), .width = kWidth, .height = kHeight}));
-        ASSERT_TRUE(Fonts::available()) << "the project's fonts (deps/debian-packages.txt) are not installed";
+        ASSERT_NO_FATAL_FAILURE(EngineTest::RequireProjectFonts());
         GameObject::Create("Camera")->AddComponent<Camera>()->backgroundColor = Color::black();
         m_ui = GameObject::Create("Canvas");
         m_ui->AddComponent<Canvas>()->referenceResolution = {kWidth, kHeight};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/Text.h"
+#include "fonts_support.h"
 #include "render/Fonts.h"
 #include "render/TextLayout.h"
 #include "ui_support.h"
@@ -16,7 +17,7 @@ namespace {
 class TextTest : public UiTest::UiFixture {
 protected:
     void SetUp() override {
-        if (!Fonts::available()) GTEST_SKIP() << "no fonts installed";
+        ASSERT_NO_FATAL_FAILURE(EngineTest::RequireProjectFonts());
     }
     Text* Label(const std::string& s, float width, int size = 28) {
         GameObject* go = GameObject::Create("Label", canvasObject);

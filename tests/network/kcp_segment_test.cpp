@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Log.h"
@@ -179,6 +180,84 @@ TEST(KcpMalformedSanity, TheTwinsDoDivergeOnAGoodDatagram) {
     const Bytes good = kFullPush + Head(1, KCP::CMD_ACK, 0, 0, 100, 0, 1, 0);
     ASSERT_EQ(t.a.Input(good.data(), static_cast<int>(good.size())), KCP::INPUT_OK);
     EXPECT_NE(t.a.WaitSnd(), t.b.WaitSnd());
+}
+
+// The segments of a run of datagrams, as (command, sn) pairs.
+std::vector<std::pair<std::uint8_t, std::uint32_t>> Segments(const Bytes& out) {
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> segs;
+    for (std::size_t i = 0; i + KCP::OVERHEAD <= out.size();) {
+        const KCP::SegmentHead head = KCP::DecodeHead(out.data() + i);
+        segs.emplace_back(head.cmd, head.sn);
+        i += KCP::OVERHEAD + head.len;
+    }
+    return segs;
+}
+bool Has(const Bytes& out, std::uint8_t cmd, std::uint32_t sn) {
+    for (const auto& s : Segments(out))
+        if (s == std::make_pair(cmd, sn)) return true;
+    return false;
+}
+
+// The receive window is [rcv_nxt, rcv_nxt + rcv_wnd): a push at its last place is kept and
+// acknowledged; one at rcv_nxt + rcv_wnd is outside, and acknowledging it would make the
+// sender forget data the receiver never kept.
+TEST(KcpReceiveWindow, OnlyPushesInsideTheWindowAreAcknowledgedAndKept) {
+    for (const std::uint32_t beyond : {KCP::WND_RCV - 1, KCP::WND_RCV}) {
+        SCOPED_TRACE(beyond);
+        const bool inside = beyond < KCP::WND_RCV;
+        Twin t;  // both have received sn 0: the window starts at 1
+        const std::uint32_t edge = 1 + beyond;
+        const Bytes push = Head(1, KCP::CMD_PUSH, 0, 128, 95, edge, 0, 1) + Bytes{0xE0};
+        ASSERT_EQ(t.a.Input(push.data(), static_cast<int>(push.size())), KCP::INPUT_OK);
+        t.a.Flush();
+        t.b.Flush();
+        EXPECT_EQ(Has(t.outA, KCP::CMD_ACK, edge), inside);
+        if (!inside) {
+            EXPECT_EQ(t.outA, t.outB);  // nothing changed at all
+        }
+
+        // The gap before it filled: the edge push is delivered after them only if it was kept.
+        std::uint8_t buf[8];
+        while (t.a.Recv(buf, sizeof buf) >= 0) {
+        }
+        int delivered = 0;
+        bool edgeArrived = false;
+        for (std::uint32_t sn = 1; sn < edge; ++sn) {
+            const Bytes fill = Head(1, KCP::CMD_PUSH, 0, 128, 95, sn, 0, 1) + Bytes{0x11};
+            ASSERT_EQ(t.a.Input(fill.data(), static_cast<int>(fill.size())), KCP::INPUT_OK);
+            for (int n; (n = t.a.Recv(buf, sizeof buf)) >= 0;) {
+                ++delivered;
+                edgeArrived |= n == 1 && buf[0] == 0xE0;
+            }
+        }
+        EXPECT_EQ(delivered, static_cast<int>(edge - 1) + (inside ? 1 : 0));
+        EXPECT_EQ(edgeArrived, inside);
+    }
+}
+
+// With fast resend set to N, a segment is sent again in the first flush after N later
+// segments were acknowledged, long before its time-out.
+TEST(KcpFastResend, ComesInTheFlushRightAfterTheConfiguredNumberOfLaterAcks) {
+    for (const int resend : {1, 2, 3}) {
+        SCOPED_TRACE(resend);
+        Bytes out;
+        KCP kcp(1, [&](const std::uint8_t* d, int n) { out.insert(out.end(), d, d + n); });
+        kcp.NoDelay(1, 10, resend, true);
+        for (std::uint8_t i = 0; i < 5; ++i) ASSERT_EQ(kcp.Send(&i, 1), 0);
+        kcp.Update(100);
+        kcp.Flush();
+        ASSERT_EQ(Segments(out).size(), 5u);  // sn 0..4 sent once
+        for (std::uint32_t later = 1; later <= 4; ++later) {
+            out.clear();
+            // The peer acknowledges sn `later` alone (sn 0 was lost), a datagram each.
+            const Bytes ack = Head(1, KCP::CMD_ACK, 0, 128, 100, later, 0, 0);
+            ASSERT_EQ(kcp.Input(ack.data(), static_cast<int>(ack.size())), KCP::INPUT_OK);
+            kcp.Update(100 + later);  // far inside the time-out
+            kcp.Flush();
+            EXPECT_EQ(Has(out, KCP::CMD_PUSH, 0), static_cast<int>(later) == resend) << "after " << later << " later acks";
+            if (static_cast<int>(later) == resend) break;
+        }
+    }
 }
 
 }  // namespace

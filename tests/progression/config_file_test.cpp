@@ -2,7 +2,10 @@
 // configuration on bad files, and atomic replacement.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "ProgressionTestSupport.h"
@@ -230,6 +233,55 @@ TEST_F(ConfigFileTest, AFailedRenameKeepsTheOldFileAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(fs::is_directory(target / "inside"));
     for (const auto& entry : fs::directory_iterator(m_dir.path()))
         EXPECT_FALSE(entry.path().filename().string().find(".tmp-") != std::string::npos) << entry.path();
+}
+
+// What the file on disk held at each sync of a save, and which sync it was.
+struct SyncRecord {
+    FileUtils::SyncOf what;
+    std::string targetHeld;
+};
+
+TEST_F(ConfigFileTest, ASaveSyncsTheFileBeforeTheRenameAndTheFolderAfterIt) {
+    const std::string file = (m_dir / "AppConfig.data").string();
+    ASSERT_EQ(FileUtils::SaveFile(file, std::string_view("old")), 3);
+    std::vector<SyncRecord> syncs;
+    FileUtils::SetSyncHook([&](int fd, FileUtils::SyncOf what) {
+        syncs.push_back({what, ProgressionTest::ReadAll(file)});
+        return ::fsync(fd) == 0 || what == FileUtils::SyncOf::Folder;
+    });
+    const int written = FileUtils::SaveFile(file, std::string_view("new contents"));
+    FileUtils::SetSyncHook(nullptr);
+    EXPECT_EQ(written, 12);
+    ASSERT_EQ(syncs.size(), 2u);
+    EXPECT_EQ(syncs[0].what, FileUtils::SyncOf::File);
+    EXPECT_EQ(syncs[0].targetHeld, "old");  // the data is on the disk before its name is
+    EXPECT_EQ(syncs[1].what, FileUtils::SyncOf::Folder);
+    EXPECT_EQ(syncs[1].targetHeld, "new contents");
+}
+
+TEST_F(ConfigFileTest, AFailedSyncIsAFailedSave) {
+    const std::string file = (m_dir / "AppConfig.data").string();
+    for (const FileUtils::SyncOf failing : {FileUtils::SyncOf::File, FileUtils::SyncOf::Folder}) {
+        const bool fileFails = failing == FileUtils::SyncOf::File;
+        SCOPED_TRACE(fileFails ? "file" : "folder");
+        ASSERT_EQ(FileUtils::SaveFile(file, std::string_view("old")), 3);
+        FileUtils::SetSyncHook([&](int, FileUtils::SyncOf what) {
+            if (what != failing) return true;
+            errno = EIO;
+            return false;
+        });
+        LogCapture log;
+        const int written = FileUtils::SaveFile(file, std::string_view("new"));
+        FileUtils::SetSyncHook(nullptr);
+        EXPECT_EQ(written, -1);
+        EXPECT_TRUE(log.Contains("FileUtils::SaveFile() Path:" + file + ", Error:" + std::strerror(EIO),
+                                 Engine::LogLevel::Error));
+        // A failed file sync never replaces the old file; a failed folder sync has renamed it
+        // already, and only its survival of a power cut is uncertain.
+        EXPECT_EQ(FileUtils::ReadString(file), fileFails ? "old" : "new");
+        for (const auto& entry : fs::directory_iterator(m_dir.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "CrashValues.h"
@@ -62,6 +64,20 @@ std::string Drain(int fd) {
     ssize_t n;
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
     return text;
+}
+
+// Reads from `fd` into `text` until it holds `marker`; false when the pipe closed first or
+// nothing came for a minute (a hang, not a slow machine).
+bool ReadUntil(int fd, std::string& text, std::string_view marker) {
+    char buffer[4096];
+    while (text.find(marker) == std::string::npos) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 60000) != 1) return false;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 int WaitExit(pid_t pid) {
@@ -132,21 +148,21 @@ TEST_F(RestartTest, AProcessKilledAtRandomMomentsLosesNoCompletedWriteAndTearsNo
     std::mt19937 random(20240615);
     std::array<long long, CrashValues::SLOTS> known{};  // the sequence each slot is known to hold at least
     long long knownConfig = 0;
-    int killedMidLoop = 0;
     for (int round = 0; round < 50; ++round) {
         const long long base = static_cast<long long>(round + 1) * 1000000;
         Child child = Spawn({PROGRESSION_CHILD, "crashloop", m_dir.path().string(), std::to_string(base)});
         ASSERT_GT(child.pid, 0);
-        // Wait for the first completed write (at most 5 s), then kill at a random moment.
-        pollfd pfd{child.out, POLLIN, 0};
-        ::poll(&pfd, 1, 5000);
+        // Wait until the loop runs (a preference write and a file save completed), however long
+        // a loaded machine takes, then kill it at a random moment inside the loop.
+        std::string reports;
+        const bool running = ReadUntil(child.out, reports, "C ");
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 50000)(random)));
         ::kill(child.pid, SIGKILL);
         const int status = WaitExit(child.pid);
-        const std::string reports = Drain(child.out);
+        reports += Drain(child.out);
         ::close(child.out);
+        ASSERT_TRUE(running) << "round " << round << ": the write loop never completed a save";
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child ended by itself, status " << status;
-        killedMidLoop += reports.empty() ? 0 : 1;
 
         std::array<long long, CrashValues::SLOTS> reported{};
         long long reportedConfig = 0;
@@ -184,8 +200,7 @@ TEST_F(RestartTest, AProcessKilledAtRandomMomentsLosesNoCompletedWriteAndTearsNo
         EXPECT_GE(id, std::max(knownConfig, reportedConfig)) << "round " << round << ": a completed save was lost";
         knownConfig = id;
     }
-    EXPECT_GT(killedMidLoop, 40);  // the kills fell inside the write loop, not before it
-    EXPECT_GT(knownConfig, 0);     // and the file was rewritten on the way
+    EXPECT_GT(knownConfig, 0);  // the file was rewritten on the way
 
     int temps = 0;
     for (const auto& entry : fs::directory_iterator(m_dir.path()))
