@@ -49,9 +49,10 @@ private:
     Engine::Log::Sink m_previous;
 };
 
-// Runs step until done() holds or the time runs out (network tests on loopback); true when done.
+// Runs step until done() holds; true when done. The limit only catches a hang: loopback takes
+// milliseconds, a loaded machine far longer.
 inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& step,
-                      std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+                      std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         step();
