@@ -1,9 +1,10 @@
-// Arena frame-step benchmarks. Times are of GameManager::EnterFrame alone (manual timing);
-// the rendered-frame parts that run between steps in single-player arenas (region upkeep,
-// growth, map routines) are done outside the timed region, once per step. In multiplayer
-// arenas they are part of the step and timed with it.
+// Arena frame benchmarks. Each times the whole arena frame (manual timing): the frame step
+// (EnterFrame) and the rendered-frame parts (RenderFrame: region upkeep, growth, map routines),
+// one of each per iteration. In multiplayer arenas the rendered-frame parts run inside the step
+// and RenderFrame does nothing. What a tool does between frames to hold a scene (keeping the user
+// alive, topping up the snakes) is not timed.
 //
-// Run with --benchmark_repetitions=N to get medians.
+// Run from a release build with --benchmark_repetitions=N to get medians.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -104,7 +105,7 @@ double Seconds(Fn&& fn) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_FullSinglePlayerArenaStep(benchmark::State& state) {
+void BM_FullSinglePlayerArenaFrame(benchmark::State& state) {
     GameManager& gm = Setup();
     FullArena(gm, 3000);
     int f = gm.Context()->currentFrameIndex;
@@ -112,8 +113,10 @@ void BM_FullSinglePlayerArenaStep(benchmark::State& state) {
     for (auto _ : state) {
         ++f;
         KeepUser(gm, f);
-        state.SetIterationTime(Seconds([&] { gm.EnterFrame(f); }));
-        gm.RenderFrame(0.02f);
+        state.SetIterationTime(Seconds([&] {
+            gm.EnterFrame(f);
+            gm.RenderFrame(0.02f);
+        }));
         snakes += static_cast<double>(gm.GetPlayerList().size());
         food += gm.FoodCount();
     }
@@ -121,12 +124,10 @@ void BM_FullSinglePlayerArenaStep(benchmark::State& state) {
     state.counters["food"] = food / static_cast<double>(state.iterations());
     gm.ReleaseGame();
 }
-BENCHMARK(BM_FullSinglePlayerArenaStep)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullSinglePlayerArenaFrame)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
-// One snake at speed 9 circling alone. In a single-player arena the frame step is timed and the
-// rendered-frame parts (region upkeep of the key nodes, growth) run between steps untimed; the
-// map is kept from adding computer snakes and food. In a multiplayer arena those parts belong to
-// the step and are timed with it.
+// One snake at speed 9 circling alone, the whole frame timed, in a single-player and in a
+// multiplayer arena. The map is kept from adding computer snakes and random food.
 void SingleSnake(benchmark::State& state, Data::GameMode mode) {
     GameManager& gm = Setup();
     Constants::loadingInit = true;  // the body is built at once
@@ -139,28 +140,28 @@ void SingleSnake(benchmark::State& state, Data::GameMode mode) {
     SnakePlayer* s = gm.CreatePlayerAt(1, gm.Context()->mapSizeHalf);
     s->DoVKey_Move(Data::GameVKey::SpeedUp, 6);
     s->hasEatFood(*gm.AddFood({5, 5}, 1, Entity::Food::NormalFood::TYPE_SPEEDUP_FOOD));
-    const bool single = Data::IsSinglePlayer(mode);
     int f = 0;
     const auto between = [&] {
         const float a = static_cast<float>(f) * 0.035f;  // about 2 degrees a step: a circle of radius 257
         s->setDirection({std::cos(a), std::sin(a)});
         s->SetInvincible(true);
         s->SnakeData().invincibleSeconds = 2;
-        if (single) {
-            gm.getMap()->m_lastActionFrame = f;  // no computer snakes from the step, no random food
-            gm.RenderFrame(0.02f);
-            while (gm.GetPlayerList().size() > 1) gm.ReleasePlayer(gm.GetPlayerList().back()->Id());  // nor from the map's start
-        }
+        gm.getMap()->m_lastActionFrame = f;  // no computer snakes from the step, no random food
+        while (gm.GetPlayerList().size() > 1) gm.ReleasePlayer(gm.GetPlayerList().back()->Id());  // nor from the map's start
+    };
+    const auto frame = [&] {
+        gm.EnterFrame(f);
+        gm.RenderFrame(0.02f);
     };
     for (int i = 0; i < 600; ++i) {
         ++f;
         between();
-        gm.EnterFrame(f);
+        frame();
     }
     for (auto _ : state) {
         ++f;
         between();
-        state.SetIterationTime(Seconds([&] { gm.EnterFrame(f); }));
+        state.SetIterationTime(Seconds(frame));
     }
     state.counters["speed"] = s->MoveSpeed();
     state.counters["nodes"] = s->SnakeData().length;
@@ -168,9 +169,9 @@ void SingleSnake(benchmark::State& state, Data::GameMode mode) {
     gm.ReleaseGame();
 }
 void BM_SingleSnakeAtSpeed9(benchmark::State& state) { SingleSnake(state, Data::GameMode::EndlessPVE); }
-void BM_SingleSnakeAtSpeed9_MultiplayerStep(benchmark::State& state) { SingleSnake(state, Data::GameMode::EndlessPVP); }
+void BM_SingleSnakeAtSpeed9_Multiplayer(benchmark::State& state) { SingleSnake(state, Data::GameMode::EndlessPVP); }
 BENCHMARK(BM_SingleSnakeAtSpeed9)->Arg(62)->Arg(5000)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SingleSnakeAtSpeed9_MultiplayerStep)
+BENCHMARK(BM_SingleSnakeAtSpeed9_Multiplayer)
     ->Arg(62)
     ->Arg(5000)
     ->UseManualTime()
@@ -199,43 +200,64 @@ void BM_AllocationsPerWarmStep(benchmark::State& state) {
 }
 BENCHMARK(BM_AllocationsPerWarmStep)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
-// 500 computer snakes on a map of ten times the normal area, every snake stepped.
-void BM_FiveHundredSnakesLargeMap(benchmark::State& state) {
+// N computer snakes, every one stepped, on a map of N / 50 times the normal area (500 snakes: ten
+// times) with random food scaled to the area, in the steady state after 3,000 warm-up frames.
+// The snakes that died are replaced between frames (untimed).
+void BM_ArenaFrameAtScale(benchmark::State& state) {
     GameManager& gm = Setup();
     Constants::loadingInit = true;
-    const float k = std::sqrt(10.0f);
+    const int snakes = static_cast<int>(state.range(0));
+    const float area = static_cast<float>(snakes) / 50.0f;
+    const float k = std::sqrt(area);
     gm.SetMapSizeOverride({Constants::MAP_WIDTH * k, Constants::MAP_HEIGTH * k});
+    gm.SetFoodMaxOverride(static_cast<int>(static_cast<float>(Constants::FOOD_MAX) * area));
     gm.SetStepAllSnakes(true);
     Data::GameParam param;
     param.mode = Data::GameMode::EndlessPVE;
     gm.CreateGame(param, false);
     const auto topUp = [&] {
-        while (gm.GetPlayerList().size() < 500) gm.getMap()->createSnake(-1);
+        while (static_cast<int>(gm.GetPlayerList().size()) < snakes) gm.getMap()->createSnake(-1);
     };
     topUp();
     int f = 0;
-    for (int i = 0; i < 300; ++i) {
-        gm.EnterFrame(++f);
+    const auto frame = [&] {
+        gm.EnterFrame(f);
         gm.RenderFrame(0.02f);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        ++f;
+        frame();
         topUp();
     }
     double stepped = 0, nodes = 0, food = 0;
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
         ++f;
-        state.SetIterationTime(Seconds([&] { gm.EnterFrame(f); }));
+        const std::uint64_t before = g_allocations.load();
+        state.SetIterationTime(Seconds(frame));
+        allocations += g_allocations.load() - before;
         stepped += static_cast<double>(gm.LastUpdateSet().size());
         food += gm.FoodCount();
         for (const SnakePlayer* s : gm.GetPlayerList()) nodes += s->SnakeData().length;
-        gm.RenderFrame(0.02f);
         topUp();
     }
-    state.counters["stepped"] = stepped / static_cast<double>(state.iterations());
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["stepped"] = stepped / n;
     state.counters["nodes_per_snake"] = nodes / stepped;
-    state.counters["food"] = food / static_cast<double>(state.iterations());
+    state.counters["food"] = food / n;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
     gm.ReleaseGame();
     gm.SetStepAllSnakes(false);
     gm.SetMapSizeOverride({});
+    gm.SetFoodMaxOverride(0);
 }
-BENCHMARK(BM_FiveHundredSnakesLargeMap)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArenaFrameAtScale)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Iterations(500)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -35,10 +35,6 @@ GameManager::GameManager() {
     m_mapPlayerData.reserve(2048);
     m_slotSnake.resize(1024, nullptr);
     m_rekeyed.resize(1024, 0u);
-    m_slotHit.resize(1024, 0.0f);
-    m_spots.reserve(1 << 16);
-    m_spotsUnsorted.reserve(1 << 16);
-    m_spotCell.reserve(1 << 16);
     m_candidates.reserve(256);
     m_humanSlots.reserve(64);
     m_freeSlots.reserve(1024);
@@ -115,6 +111,9 @@ void GameManager::CreateGame(const Data::GameParam& param, bool isLobby) {
     const Vec2 size = m_mapSizeOverride.x > 0 && m_mapSizeOverride.y > 0 ? m_mapSizeOverride : m_map->Size();
     m_context->mapSize = size;
     m_context->mapSizeHalf = size * 0.5f;
+    m_context->foodMax = m_foodMaxOverride > 0 ? m_foodMaxOverride : Constants::FOOD_MAX;
+    m_grid.Reset(size);
+    m_context->nodeGridSize = m_grid.Size();
     mapScript = m_map->GetMapScript();
     mapScript->initData(isForLobby, m_context.get());
 
@@ -163,6 +162,7 @@ void GameManager::ReleaseGame() {
         m_releasedSnakes.push_back(s);
     }
     m_listPlayer.clear();
+    m_grid.Clear();
     m_freeSlots.clear();
     m_slotCount = 0;
     m_playerById.Clear();
@@ -329,7 +329,6 @@ SnakePlayer* GameManager::SpawnSnake(std::shared_ptr<Data::PlayerData> data, Vec
         if (static_cast<int>(m_slotSnake.size()) < m_slotCount) {
             m_slotSnake.resize(static_cast<std::size_t>(m_slotCount) * 2, nullptr);
             m_rekeyed.resize(static_cast<std::size_t>(m_slotCount) * 2, 0u);
-            m_slotHit.resize(static_cast<std::size_t>(m_slotCount) * 2, 0.0f);
         }
     }
     m_slotSnake[static_cast<std::size_t>(snake->slot)] = snake;
@@ -353,6 +352,7 @@ void GameManager::ReleasePlayerAt(int index) {
     const std::uint32_t id = snake->Id();
     snake->Release();
     m_slotSnake[static_cast<std::size_t>(snake->slot)] = nullptr;
+    m_grid.RemoveSlot(snake->slot);
     m_freeSlots.push_back(snake->slot);
     snake->slot = -1;
     m_listPlayer.erase(m_listPlayer.begin() + index);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Engine/Event.h"
+#include "arena/NodeGrid.h"
 #include "arena/data/ArenaMath.h"
 #include "arena/data/ArenaServices.h"
 #include "arena/data/ArenaViews.h"
@@ -64,7 +65,8 @@ class GameManager : public Tarn::Module::Framework::ServiceModule<GameManager> {
 public:
     static constexpr const char* LOG_TAG = "GameManager";
     static constexpr int angles[5] = {20, 40, 50, 70, 90};
-    static constexpr std::uint32_t AIPlayerID = 100;  // declared
+    // declared: the first computer-snake id; the map numbers them (MapScript::AIPlayerID).
+    static constexpr std::uint32_t AIPlayerID = 100;
     static constexpr int EAT_ANIMATION_STEPS = 15;    // 0.3 s: eaten items in multiplayer arenas
 
     // The screens reach the one game of the app through Instance(); tools, tests and servers may
@@ -225,6 +227,8 @@ public:
     }
     // Tools and benchmarks: the map size of the next games (zero: the size of the arena kind).
     void SetMapSizeOverride(Vec2 size) { m_mapSizeOverride = size; }
+    // Tools and benchmarks: the random food the map of the next games keeps (0: FOOD_MAX).
+    void SetFoodMaxOverride(int count) { m_foodMaxOverride = count; }
     // The region upkeep of every key node (what the node views do once per rendered frame).
     void UpdateNodeRegions();
     // The random generator of views: the arena's in single-player games, an own one (seeded
@@ -312,16 +316,9 @@ private:
     std::vector<std::uint32_t> m_rekeyed;  // per slot: m_rekeyMark while it is in m_rekeyedSlots
     std::uint32_t m_rekeyMark = 0;
     bool m_inSecondPass = false;           // the node index below stands for the running pass
-    // Key nodes by their place after the movement pass, in cells of GRID_CELL units, for the
-    // touch scan; it visits the nodes of its regions that can matter, in the regions' order.
-    // Filled by a counting sort into one array (cell c holds m_spots[m_cellStart[c] ..
-    // m_cellStart[c + 1])).
-    static constexpr float GRID_CELL = 128.0f;  // GridCell() in the step multiplies by 1/128
-    struct NodeSpot {
-        Vec2 pos;
-        int slot = -1;
-        int chain = 0;  // the node's place in its snake's trail; -1 for the tail
-    };
+    // Key nodes by their place after the movement pass, for the touch scan: it visits the
+    // nodes of its regions that can matter, in the regions' order.
+    NodeGrid m_grid;
     struct Candidate {
         int around = 0;
         std::uint64_t seq = 0;
@@ -329,17 +326,9 @@ private:
         int chain = 0;  // place in the owner's trail
         Vec2 pos;
     };
-    std::vector<NodeSpot> m_spotsUnsorted;
-    std::vector<int> m_spotCell;
-    std::vector<NodeSpot> m_spots;
-    std::vector<int> m_cellStart;
-    std::vector<float> m_slotHit;  // per slot: the largest hit radius its nodes can have this step
-    int m_gridW = 0, m_gridH = 0;
-    float m_gridMaxHit = 0.0f;
     std::vector<Candidate> m_candidates;
     std::vector<Player::SnakePlayer*> m_slotSnake;
     bool m_literalTouch = false;
-    void BuildNodeGrid();
     enum class Visit { Next, End };
     // One node N met by S's scan (N given by its snake and trail place; the node object is
     // looked at only when an action needs it).
@@ -362,6 +351,7 @@ private:
     std::size_t m_reserveFood = 2048;
     std::size_t m_reserveRecords = 512;
     Vec2 m_mapSizeOverride;
+    int m_foodMaxOverride = 0;
     std::uint64_t m_fixedListener = 0;
     std::uint64_t m_frameListener = 0;
 

@@ -35,14 +35,6 @@ float DistanceToBox(Vec2 p, Vec2 min, Vec2 max) {
 
 namespace {
 
-// Grid cell of a coordinate (GRID_CELL = 64, a power of two: the product is exact).
-inline int GridCell(float v, int count) {
-    const float q = v * (1.0f / 128.0f);
-    if (!(q >= 0.0f)) return 0;
-    if (q >= static_cast<float>(count - 1)) return count - 1;
-    return static_cast<int>(q);
-}
-
 // A pre-test that never drops a point that Vec2::Distance(a, b) <= limit would keep (the margin
 // covers the rounding of the squares).
 inline bool Beyond(Vec2 a, Vec2 b, float limit) {
@@ -69,7 +61,7 @@ void GameManager::EnterFrame(int frameIndex) {
         if (SnakePlayer* s = GetPlayer(id)) s->EnterFrame(frameIndex);
     // 6. Second pass, highest id first.
     BeginSecondPass();
-    BuildNodeGrid();
+    m_grid.Update(m_listPlayer);
     for (auto it = m_updateSet.rbegin(); it != m_updateSet.rend(); ++it) StepSnake(*it);
     m_inSecondPass = false;
     // 7. The map: food, power-ups, computer snakes, the sea look.
@@ -344,44 +336,6 @@ void GameManager::TouchAroundLiteral(SnakePlayer& s, int r, const Map::AroundReg
     }
 }
 
-void GameManager::BuildNodeGrid() {
-    m_spots.clear();
-    const Vec2 size = m_context->mapSize;
-    m_gridW = std::max(1, static_cast<int>(size.x / GRID_CELL) + 1);
-    m_gridH = std::max(1, static_cast<int>(size.y / GRID_CELL) + 1);
-    const int cells = m_gridW * m_gridH;
-    m_spotsUnsorted.clear();
-    m_spotCell.clear();
-    m_gridMaxHit = 0.0f;
-    m_cellStart.assign(static_cast<std::size_t>(cells) + 1, 0);
-    if (m_listPlayer.size() < 2) return;  // a snake alone meets no other node
-    for (const SnakePlayer* s : m_listPlayer) {
-        if (s->slot < 0) continue;
-        const float hit = s->MaxHitBound();
-        m_slotHit[static_cast<std::size_t>(s->slot)] = hit;
-        m_gridMaxHit = std::max(m_gridMaxHit, hit);
-        const Player::Trail& trail = s->GetTrail();
-        const auto add = [&](int chain, int place) {
-            const Vec2 p = trail.Position(place);
-            m_spotsUnsorted.push_back({p, s->slot, chain});
-            m_spotCell.push_back(GridCell(p.x, m_gridW) * m_gridH + GridCell(p.y, m_gridH));
-        };
-        add(0, 0);
-        const Data::SnakeData& data = s->SnakeData();
-        const int step = Player::KeyStepOf(data);
-        for (int i = step; i <= data.length; i += step) add(i, i);
-        add(-1, trail.Count() - 1);
-    }
-    for (const int c : m_spotCell) ++m_cellStart[static_cast<std::size_t>(c) + 1];
-    for (int c = 0; c < cells; ++c) m_cellStart[static_cast<std::size_t>(c) + 1] += m_cellStart[static_cast<std::size_t>(c)];
-    m_spots.resize(m_spotsUnsorted.size());
-    // Scatter; m_cellStart[c] walks to the cell's end and is set back after.
-    for (std::size_t i = 0; i < m_spotsUnsorted.size(); ++i)
-        m_spots[static_cast<std::size_t>(m_cellStart[static_cast<std::size_t>(m_spotCell[i])]++)] = m_spotsUnsorted[i];
-    for (int c = cells; c > 0; --c) m_cellStart[static_cast<std::size_t>(c)] = m_cellStart[static_cast<std::size_t>(c) - 1];
-    m_cellStart[0] = 0;
-}
-
 void GameManager::TouchAround(SnakePlayer& s, int r) {
     if (mapScript == nullptr) return;
     Map::AroundRegions around;
@@ -410,25 +364,29 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
     };
     const auto aroundIndex = [&](const SnakeNode* n) { return aroundAt(n->regionIndexPosition()); };
     m_candidates.clear();
-    const float maxHit = m_gridMaxHit + 1.0f;  // no spot reaches further; each spot checks exactly
-    const int x0 = GridCell(head.x - reach - maxHit, m_gridW), x1 = GridCell(head.x + reach + maxHit, m_gridW);
-    const int y0 = GridCell(head.y - reach - maxHit, m_gridH), y1 = GridCell(head.y + reach + maxHit, m_gridH);
-    for (int x = x0; x <= x1; ++x) {
-        for (int y = y0; y <= y1; ++y) {
-            const int c = x * m_gridH + y;
-            const int from = m_cellStart[static_cast<std::size_t>(c)], to = m_cellStart[static_cast<std::size_t>(c) + 1];
-            for (int k = from; k < to; ++k) {
-                const NodeSpot& spot = m_spots[static_cast<std::size_t>(k)];
-                const auto slot = static_cast<std::size_t>(spot.slot);
-                if (spot.slot == s.slot || m_rekeyed[slot] == m_rekeyMark) continue;
-                if (Beyond(head, spot.pos, reach + m_slotHit[slot])) continue;
-                const SnakePlayer* owner = m_slotSnake[slot];
-                if (owner == nullptr || !owner->IsAlive()) continue;  // died earlier in the pass
-                const int chain = spot.chain >= 0 ? spot.chain : owner->GetTrail().Count() - 1;
-                const std::uint64_t seq = owner->BindSeqAt(chain);
-                if (seq == 0) continue;  // in no region list
-                const int a = aroundAt(owner->RegionAt(chain));
-                if (a >= 0) m_candidates.push_back({a, seq, m_slotSnake[slot], chain, spot.pos});
+    if (m_grid.Current()) {
+        const float maxHit = m_grid.MaxHit() + 1.0f;  // no node reaches further; each node checks exactly
+        const Int2 size = m_grid.Size();
+        const int x0 = NodeGrid::Axis(head.x - reach - maxHit, size.x);
+        const int x1 = NodeGrid::Axis(head.x + reach + maxHit, size.x);
+        const int y0 = NodeGrid::Axis(head.y - reach - maxHit, size.y);
+        const int y1 = NodeGrid::Axis(head.y + reach + maxHit, size.y);
+        for (int x = x0; x <= x1; ++x) {
+            for (int y = y0; y <= y1; ++y) {
+                for (const NodeGrid::Entry& e : m_grid.At(x, y)) {
+                    const auto slot = static_cast<std::size_t>(e.slot);
+                    if (e.slot == s.slot || m_rekeyed[slot] == m_rekeyMark) continue;
+                    SnakePlayer* owner = m_slotSnake[slot];
+                    if (owner == nullptr || !owner->IsAlive()) continue;  // died earlier in the pass
+                    const Player::Trail& trail = owner->GetTrail();
+                    const int chain = e.chain >= 0 ? e.chain : trail.Count() - 1;
+                    const Vec2 pos = trail.Position(chain);
+                    if (Beyond(head, pos, reach + m_grid.SlotHit(e.slot))) continue;
+                    const std::uint64_t seq = owner->BindSeqAt(chain);
+                    if (seq == 0) continue;  // in no region list
+                    const int a = aroundAt(owner->RegionAt(chain));
+                    if (a >= 0) m_candidates.push_back({a, seq, owner, chain, pos});
+                }
             }
         }
     }

@@ -1,5 +1,5 @@
-// Constants: the arena's tuning table. Every rule of the arena uses these values; the few
-// marked "declared" are kept for the records and screens that name them.
+// Constants: the arena's tuning table. Every rule of the arena uses these values. The few marked
+// "declared" decide nothing today; each says why it stays in the table.
 #pragma once
 
 namespace Vermio::Game {
@@ -7,17 +7,21 @@ namespace Vermio::Game {
 class Constants {
 public:
     static constexpr float UNLIMIT_LENGTH_MODULUS = 0.5f;  // endless-mode length percentile factor
-    static constexpr float UNLIMIT_KILL_MODULUS = 1.0f;    // declared
+    // declared: the kill weight beside the length factor, kept for a score that counts kills.
+    static constexpr float UNLIMIT_KILL_MODULUS = 1.0f;
     static constexpr float LIMIT_LENGTH_MODULUS = 0.8f;    // time-limited length percentile factor
-    static constexpr float LIMIT_KILL_MODULUS = 1.5f;      // declared
+    // declared: as UNLIMIT_KILL_MODULUS, for time-limited games.
+    static constexpr float LIMIT_KILL_MODULUS = 1.5f;
     static constexpr int TIME_LIMIT_MAX = 300;             // seconds of a time-limited game
     static constexpr int TIME_LIMIT_REBORN_TIMES = 1;
     static constexpr int UNLIMIT_REBORN_TIMES = 3;
     static constexpr int MY_SINGLE_ID = 1;                 // player id of the local human player
     static constexpr int SNAKE_INIT_NODES = 62;            // starting exp of a human snake
     static constexpr int SNAKE_MIN_NODES = 30;
-    static constexpr int SKELETON_TO_MUSCLE_NODES = 6;       // declared (the skin table decides)
-    static constexpr int SKELETON_TO_MUSCLE_NODES_MAX = 15;  // declared (the skin table decides)
+    // declared: the usual key-node spacing and its bound, documenting the skin table's columns
+    // (each skin row sets its own).
+    static constexpr int SKELETON_TO_MUSCLE_NODES = 6;
+    static constexpr int SKELETON_TO_MUSCLE_NODES_MAX = 15;
     static constexpr int NORMAL_SPEED = 3;                 // body steps per frame step
     static constexpr int FAST_SPEED = 6;                   // boosted
     static constexpr int FAST_SPEED_COST_EXP_PERSECOND = 1;
@@ -28,10 +32,12 @@ public:
     static constexpr int LOBBY_ALL_SNAKE_NUM = 2;
     static constexpr int NormalFoodExp = 1;
     static constexpr int SnakeBodyFoodExp = 2;
-    static constexpr int expTriggerAddNode = 1;            // declared
+    // declared: the exp that adds a node; growth uses the snake's expToNode (rising with exp).
+    static constexpr int expTriggerAddNode = 1;
     static constexpr int expToNodesChangePerExp = 1000;
-    static constexpr int minExp = 1;                       // declared
-    static constexpr int maxExp = 5;                       // declared
+    // declared: the range of food experience; the item kinds fix theirs (NormalFood::ExperienceOf).
+    static constexpr int minExp = 1;
+    static constexpr int maxExp = 5;
     static constexpr int borderHitDistance = 100;
     static constexpr int stopGrowUp = 5000;
     static constexpr float MAP_WIDTH = 3000.0f;
@@ -54,7 +60,7 @@ public:
     static constexpr int COINS_MAX = 5;
     static constexpr int COINS_ONE_ADD = 50;
     static constexpr int COINS_REBORN = 1500;
-    static constexpr int COINS_CHOOSE_SKIN = 1500;         // declared
+    static constexpr int COINS_CHOOSE_SKIN = 1500;         // price of a skin (the shop's SKIN_PRICE)
     static constexpr int LEVEL_MAX = 10;
     static constexpr int LEVELUP_COST_COINS_BASE = 500;
     static constexpr float LEVELUP_ADD_SECOND = 1.0f;

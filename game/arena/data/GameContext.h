@@ -7,6 +7,7 @@
 #include <map>
 
 #include "arena/data/ArenaMath.h"
+#include "arena/data/Constants.h"
 #include "arena/data/GameDefine.h"
 #include "arena/data/TarnRandom.h"
 
@@ -36,6 +37,8 @@ public:
     int currentFrameIndex = 0;
     Vec2 mapSize;
     Vec2 mapSizeHalf;
+    Int2 nodeGridSize{1, 1};  // cells of the touch scan's node grid (NodeGrid)
+    int foodMax = Constants::FOOD_MAX;  // random food the map keeps (a tool may scale it)
     std::map<int, ArenaColor> m_mapColor;
 
     bool IsSinglePlayer() const { return Data::IsSinglePlayer(param.mode); }

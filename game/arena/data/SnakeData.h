@@ -15,12 +15,12 @@ public:
 
     int id = 0;  // skin id
     std::string name;
-    int size = 32;  // declared
+    int size = 32;  // declared: the skin's picture size; views take their sizes from the skin table
     int keyStep = 0;
     int length = 0;  // body nodes between head and tail
     float m_viewScale = 1.0f;
     bool bodyVisible = true;
-    int minExperience = 30;  // declared
+    int minExperience = 30;  // declared: SNAKE_MIN_NODES; boosting stops at MIN_EXP_FOR_SPEEDUP instead
     bool invincible = true;
     float invincibleSeconds = 2.0f;
     int m_experience = 62;

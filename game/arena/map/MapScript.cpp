@@ -73,7 +73,7 @@ void MapScript::createFoodInit() {
 
 void MapScript::StepFillRoutine() {
     GameManager& gm = m_context->Manager();
-    if (gm.FoodCount() < Constants::FOOD_MAX) {
+    if (gm.FoodCount() < m_context->foodMax) {
         gm.AddFoodRandom();
         return;
     }
@@ -130,7 +130,7 @@ void MapScript::EnterFrame(int frameIndex) {
     }
     // 2. Random food, except in the first five steps after the last snake pass.
     const int d = frameIndex - m_lastActionFrame;
-    if (d > 5 && !isForLobby && gm.FoodCount() < Constants::FOOD_MAX) gm.AddFoodRandom();
+    if (d > 5 && !isForLobby && gm.FoodCount() < m_context->foodMax) gm.AddFoodRandom();
     // 3. Power-up items every five seconds.
     passSecond += frameTime;
     if (passSecond > CREATE_TOOL_TIME && !isForLobby) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "arena/GameManager.h"
+#include "arena/NodeGrid.h"
 #include "arena/data/Constants.h"
 #include "arena/data/GameContext.h"
 #include "arena/entity/EntityFactory.h"
@@ -73,7 +74,8 @@ void SnakePlayer::Create(Data::GameContext& context, std::shared_ptr<Data::Playe
     Data::SnakeData& sd = m_data->snakeData;
     m_head = gm.Factory().InstanceEntity<SnakeHead>();
     m_tail = gm.Factory().InstanceEntity<SnakeTail>();
-    m_trail.Reset(pos, m_head->Heading(), m_head->Direction());
+    m_mapScript = gm.getMap();
+    m_trail.Reset(pos, m_head->Heading(), m_head->Direction(), CellsOf(pos));
     m_body.assign(1, nullptr);
     m_bodyRegion.assign(1, Int2{});
     m_bodySeq.assign(1, 0);
@@ -267,7 +269,14 @@ void SnakePlayer::HandleMove() {
     }
 }
 
-void SnakePlayer::MoveTo(Vec2 pos, float z) { m_trail.Shift(pos, z); }
+void SnakePlayer::MoveTo(Vec2 pos, float z) { m_trail.Shift(pos, z, CellsOf(pos)); }
+
+Trail::Cells SnakePlayer::CellsOf(Vec2 pos) const {
+    Trail::Cells cells;
+    if (m_mapScript != nullptr) cells.region = m_mapScript->getRegionIndexPosition(pos);
+    cells.grid = NodeGrid::CellOf(pos, m_context->nodeGridSize);
+    return cells;
+}
 
 // ---- eating, hits, border -------------------------------------------------------------------------
 
@@ -461,23 +470,16 @@ void SnakePlayer::MirrorBindSeq(const SnakeNode& node, std::uint64_t seq) {
 
 void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
     if (m_head == nullptr) return;
-    const Int2 size = map.m_regionSize;
-    // Inside the stored cell with a margin far above the division's rounding, the cell's index
-    // is the stored one: only nodes near or past an edge need the node and the division.
-    const auto stays = [&](Vec2 p, Int2 cell) {
-        if (cell.x < 0 || cell.y < 0) return false;
-        const float x0 = static_cast<float>(cell.x * size.x), x1 = static_cast<float>((cell.x + 1) * size.x);
-        const float y0 = static_cast<float>(cell.y * size.y), y1 = static_cast<float>((cell.y + 1) * size.y);
-        const float mx = x1 * 1e-5f + 1e-3f, my = y1 * 1e-5f + 1e-3f;
-        return p.x >= x0 + mx && p.x <= x1 - mx && p.y >= y0 + my && p.y <= y1 - my;
-    };
+    // The region of a node's point was worked out when the point was laid down (with the same
+    // map): only a node whose point lies in another region than the stored one needs its node.
+    (void)map;
     const Data::SnakeData& data = m_data->snakeData;
-    if (!stays(m_trail.Position(0), m_bodyRegion[0])) m_head->UpdateRegion();
+    if (m_trail.CellsAt(0).region != m_bodyRegion[0]) m_head->UpdateRegion();
     const int step = KeyStepOf(data);
     for (int i = step; i <= data.length; i += step)
-        if (!stays(m_trail.Position(i), m_bodyRegion[static_cast<std::size_t>(i)]))
+        if (m_trail.CellsAt(i).region != m_bodyRegion[static_cast<std::size_t>(i)])
             m_body[static_cast<std::size_t>(i)]->UpdateRegion();
-    if (!stays(m_trail.Position(m_trail.Count() - 1), m_tailRegion)) m_tail->UpdateRegion();
+    if (m_trail.CellsAt(m_trail.Count() - 1).region != m_tailRegion) m_tail->UpdateRegion();
 }
 
 void SnakePlayer::releaseOneNode(SnakeNode* node) {

@@ -38,7 +38,8 @@ class PCSnakeAI;
 
 class SnakePlayer {
 public:
-    static constexpr int AddNodesMax = 20;  // declared
+    // declared: a cap on nodes added per growth job; growth jobs add 1 then 4 per frame instead.
+    static constexpr int AddNodesMax = 20;
     static constexpr double m_rotationAngle = 57.29577951308232;
 
     SnakePlayer();
@@ -167,6 +168,7 @@ private:
     };
 
     void HandleMove();
+    Trail::Cells CellsOf(Vec2 pos) const;
     void ResizeStep(int cnt, bool isReborn, bool addToNodesNum);
     void AppendOneNode();
     void releaseOneNode(Entity::Snake::SnakeNode* node);

@@ -13,18 +13,21 @@ void Trail::Grow(std::size_t minimum) {
     while (capacity < minimum) capacity *= 2;
     std::vector<Vec2> pos(capacity);
     std::vector<float> heading(capacity, 0.0f);
+    std::vector<Cells> cells(capacity);
     // Chain positions 0..count (the point past the tail included) keep their order.
     for (int k = 0; k <= m_count && !m_pos.empty(); ++k) {
         pos[static_cast<std::size_t>(k)] = m_pos[Index(k)];
         heading[static_cast<std::size_t>(k)] = m_heading[Index(k)];
+        cells[static_cast<std::size_t>(k)] = m_cells[Index(k)];
     }
     m_pos.swap(pos);
     m_heading.swap(heading);
+    m_cells.swap(cells);
     m_mask = static_cast<std::uint32_t>(capacity - 1);
     m_first = 0;
 }
 
-void Trail::Reset(Vec2 pos, float headHeading, Vec2 headDirection) {
+void Trail::Reset(Vec2 pos, float headHeading, Vec2 headDirection, Cells cells) {
     if (m_pos.size() < 4) Grow(4);
     m_first = 0;
     m_count = 2;
@@ -34,6 +37,7 @@ void Trail::Reset(Vec2 pos, float headHeading, Vec2 headDirection) {
     m_heading[Index(1)] = 0.0f;
     m_pos[Index(2)] = pos;
     m_heading[Index(2)] = 0.0f;
+    for (int k = 0; k < 3; ++k) m_cells[Index(k)] = cells;
     m_frozenIndex = 0;
     m_frozenDirection = headDirection;
     m_appendedFrom = INT_MAX;
@@ -52,10 +56,11 @@ Vec2 Trail::Direction(int k) const {
     return Position(k) - Position(k + 1);
 }
 
-void Trail::Shift(Vec2 pos, float z) {
+void Trail::Shift(Vec2 pos, float z, Cells cells) {
     m_first = (m_first - 1u) & m_mask;
     m_pos[Index(0)] = pos;
     m_heading[Index(0)] = z;
+    m_cells[Index(0)] = cells;
     m_frozenIndex = -1;
     m_appendedFrom = INT_MAX;
     m_tailDirectionSet = false;
@@ -71,10 +76,13 @@ void Trail::InsertBeforeTail() {
         m_frozenIndex = before;
     }
     const Vec2 place = Position(before);
+    const Cells cells = CellsAt(before);
     m_pos[Index(tail)] = place;  // the new node
     m_heading[Index(tail)] = 0.0f;
+    m_cells[Index(tail)] = cells;
     m_pos[Index(tail + 1)] = place;  // the tail
     m_heading[Index(tail + 1)] = 0.0f;
+    m_cells[Index(tail + 1)] = cells;
     if (tail < m_appendedFrom) m_appendedFrom = tail;
     m_tailDirection = place - oldTail;
     m_tailDirectionSet = true;
@@ -93,6 +101,7 @@ void Trail::RemoveBeforeTail() {
     const Vec2 place = Position(before);
     m_pos[Index(removed)] = place;  // the tail now sits here
     m_heading[Index(removed)] = 0.0f;
+    m_cells[Index(removed)] = CellsAt(before);
     m_tailDirection = place - oldTail;
     m_tailDirectionSet = true;
     --m_count;

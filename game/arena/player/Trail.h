@@ -21,21 +21,32 @@
 
 namespace Vermio::Game::Player {
 
+// The cells a point lies in, worked out once when the head lays the point down (points never
+// move; only their chain positions shift): its map region and its cell of the touch scan's node
+// grid. A node's cells are those of its point.
+struct TrailCells {
+    Int2 region;
+    int grid = 0;
+};
+
 class Trail {
 public:
+    using Cells = TrailCells;
+
     // Head and tail at `pos` (length 0). The head keeps the heading and last step it had
     // (a pooled head object carries them from its previous life); the tail has heading 0 and
     // step 0.
-    void Reset(Vec2 pos, float headHeading, Vec2 headDirection);
+    void Reset(Vec2 pos, float headHeading, Vec2 headDirection, Cells cells = {});
 
     int Count() const { return m_count; }  // nodes in the chain: length + 2
     Vec2 Position(int k) const { return m_pos[Index(k)]; }
     float Heading(int k) const { return m_heading[Index(k)]; }
+    const Cells& CellsAt(int k) const { return m_cells[Index(k)]; }
     Vec2 Direction(int k) const;
 
     // The chain shift: the head goes to `pos` with heading `z`, every other node takes its
     // predecessor's position and heading.
-    void Shift(Vec2 pos, float z);
+    void Shift(Vec2 pos, float z, Cells cells = {});
     // Adds a body node before the tail: the new node and the tail both go onto the position of
     // the node before the tail, with heading 0.
     void InsertBeforeTail();
@@ -52,6 +63,7 @@ private:
 
     std::vector<Vec2> m_pos;
     std::vector<float> m_heading;
+    std::vector<Cells> m_cells;
     std::uint32_t m_mask = 0;
     std::uint32_t m_first = 0;  // buffer index of chain position 0
     int m_count = 0;

@@ -1,0 +1,126 @@
+#include "arena/NodeGrid.h"
+
+#include <algorithm>
+
+#include "arena/player/SnakePlayer.h"
+
+namespace Vermio::Game {
+
+void NodeGrid::Reset(Vec2 mapSize) {
+    Clear();
+    m_w = std::max(1, static_cast<int>(mapSize.x / CELL) + 1);
+    m_h = std::max(1, static_cast<int>(mapSize.y / CELL) + 1);
+    const auto cells = static_cast<std::size_t>(m_w) * static_cast<std::size_t>(m_h);
+    if (m_cells.size() < cells) m_cells.resize(cells);
+}
+
+void NodeGrid::Clear() {
+    for (auto& cell : m_cells) cell.clear();
+    for (SlotState& state : m_slots) {
+        state.refs.clear();
+        state.keyStep = 0;
+    }
+    m_maxHit = 0.0f;
+    m_current = false;
+}
+
+void NodeGrid::Add(int slot, int ref, int chain, int cell) {
+    std::vector<Entry>& list = m_cells[static_cast<std::size_t>(cell)];
+    Ref& r = m_slots[static_cast<std::size_t>(slot)].refs[static_cast<std::size_t>(ref)];
+    r.cell = cell;
+    r.index = static_cast<int>(list.size());
+    list.push_back({slot, chain, ref});
+}
+
+void NodeGrid::RemoveAt(int slot, int ref) {
+    Ref& r = m_slots[static_cast<std::size_t>(slot)].refs[static_cast<std::size_t>(ref)];
+    if (r.cell < 0) return;
+    std::vector<Entry>& list = m_cells[static_cast<std::size_t>(r.cell)];
+    const Entry moved = list.back();
+    list[static_cast<std::size_t>(r.index)] = moved;
+    m_slots[static_cast<std::size_t>(moved.slot)].refs[static_cast<std::size_t>(moved.ref)].index = r.index;
+    list.pop_back();
+    r.cell = -1;
+    r.index = -1;
+}
+
+void NodeGrid::Move(int slot, int ref, int cell) {
+    const Ref& r = m_slots[static_cast<std::size_t>(slot)].refs[static_cast<std::size_t>(ref)];
+    const int chain = m_cells[static_cast<std::size_t>(r.cell)][static_cast<std::size_t>(r.index)].chain;
+    RemoveAt(slot, ref);
+    Add(slot, ref, chain, cell);
+}
+
+void NodeGrid::RemoveSlot(int slot) {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= m_slots.size()) return;
+    SlotState& state = m_slots[static_cast<std::size_t>(slot)];
+    for (int ref = static_cast<int>(state.refs.size()) - 1; ref >= 0; --ref) RemoveAt(slot, ref);
+    state.refs.clear();
+    state.keyStep = 0;
+}
+
+void NodeGrid::Rebuild(Player::SnakePlayer& s, SlotState& state) {
+    RemoveSlot(s.slot);
+    const Player::Trail& trail = s.GetTrail();
+    const Data::SnakeData& data = s.SnakeData();
+    const int step = Player::KeyStepOf(data);
+    state.keyStep = step;
+    const int body = data.length / step;
+    state.refs.assign(static_cast<std::size_t>(body) + 2, Ref{});
+    Add(s.slot, 0, 0, trail.CellsAt(0).grid);
+    for (int j = 1; j <= body; ++j) Add(s.slot, j, j * step, trail.CellsAt(j * step).grid);
+    Add(s.slot, body + 1, -1, trail.CellsAt(trail.Count() - 1).grid);
+}
+
+void NodeGrid::Update(const std::vector<Player::SnakePlayer*>& snakes) {
+    m_maxHit = 0.0f;
+    // A snake alone meets no other node: the grid waits (the next update catches up).
+    m_current = snakes.size() >= 2;
+    if (!m_current) return;
+    for (Player::SnakePlayer* s : snakes) {
+        if (s->slot < 0) continue;
+        const auto slot = static_cast<std::size_t>(s->slot);
+        if (m_slots.size() <= slot) m_slots.resize(std::max(slot + 1, m_slots.size() * 2));
+        if (m_slotHit.size() <= slot) m_slotHit.resize(std::max(slot + 1, m_slotHit.size() * 2), 0.0f);
+        const float hit = s->MaxHitBound();
+        m_slotHit[slot] = hit;
+        m_maxHit = std::max(m_maxHit, hit);
+
+        SlotState& state = m_slots[slot];
+        const Data::SnakeData& data = s->SnakeData();
+        const int step = Player::KeyStepOf(data);
+        if (state.refs.empty() || state.keyStep != step) {
+            Rebuild(*s, state);
+            continue;
+        }
+        const Player::Trail& trail = s->GetTrail();
+        // Growth and shedding change the body's key nodes only at its end: the tail's entry
+        // goes, body entries follow the length, the tail comes back last.
+        const int body = data.length / step;
+        int have = static_cast<int>(state.refs.size()) - 2;
+        if (have != body) {
+            RemoveAt(s->slot, have + 1);
+            state.refs.pop_back();
+            for (; have > body; --have) {
+                RemoveAt(s->slot, have);
+                state.refs.pop_back();
+            }
+            for (; have < body; ++have) {
+                state.refs.emplace_back();
+                Add(s->slot, have + 1, (have + 1) * step, trail.CellsAt((have + 1) * step).grid);
+            }
+            state.refs.emplace_back();
+            Add(s->slot, body + 1, -1, trail.CellsAt(trail.Count() - 1).grid);
+        }
+        const Ref* refs = state.refs.data();
+        const auto moveIfNeeded = [&](int ref, int point) {
+            const int cell = trail.CellsAt(point).grid;
+            if (refs[ref].cell != cell) Move(s->slot, ref, cell);
+        };
+        moveIfNeeded(0, 0);
+        for (int j = 1; j <= body; ++j) moveIfNeeded(j, j * step);
+        moveIfNeeded(body + 1, trail.Count() - 1);
+    }
+}
+
+}  // namespace Vermio::Game
