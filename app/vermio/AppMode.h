@@ -29,5 +29,6 @@ const Mode* SelectMode(const std::vector<Mode>& modes);
 // The modes (one file each).
 Mode ArenaMode();  // --arena [--lobby]
 Mode DemoMode();   // --demo, and the fallback
+Mode UiDemoMode(); // --ui-demo
 
 }  // namespace Vermio::App

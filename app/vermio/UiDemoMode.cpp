@@ -60,15 +60,16 @@ bool BuildUiDemo() {
     return UIManager::Instance().currentPage() != nullptr;
 }
 
-const bool kRegistered = RegisterMode({
-    .name = "ui-demo",
-    .flags = {{"--ui-demo", "", "the UI framework demonstration page (kit pieces, message boxes, a recycling list)",
-               [](std::string_view) { return g_chosen = true; }}},
-    .chosen = [] { return g_chosen; },
-    .start = BuildUiDemo,
-    .priority = 5,
-});
-
 }  // namespace
+
+Mode UiDemoMode() {
+    return {
+        .name = "ui-demo",
+        .flags = {{"--ui-demo", "", "the UI framework demonstration page (kit pieces, message boxes, a recycling list)",
+                   [](std::string_view) { return g_chosen = true; }}},
+        .chosen = [] { return g_chosen; },
+        .start = BuildUiDemo,
+    };
+}
 
 }  // namespace Vermio::App

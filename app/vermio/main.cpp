@@ -20,6 +20,7 @@ std::vector<Vermio::App::Mode> AppModes() {
     using namespace Vermio::App;
     return {
         ArenaMode(),
+        UiDemoMode(),
         DemoMode(),
     };
 }
