@@ -12,6 +12,7 @@
 #include "Engine/Resources.h"
 #include "services/LocalizationText.h"
 #include "ui/Common/UIMsgBox.h"
+#include "ui/UIComponents.h"
 
 namespace Vermio::UI::Common {
 
@@ -379,6 +380,7 @@ void UIKit::Install() {
         k->style = p.GetString("style", "green");
         return k;
     });
+    Tarn::UI::Framework::RegisterUIComponents();
     Engine::Layout::RegisterComponent<UIMsgBox>("UIMsgBox");
     Engine::Layout::RegisterComponent("LocalizationText", [](Engine::GameObject* go, const Engine::LayoutProps& p) -> Engine::Component* {
         auto* c = go->AddComponent<LocalizationText>();

@@ -70,7 +70,8 @@ public:
     static constexpr const char* SpritePrefix = "kit/";
 
     // Registers the "kit/" sprites and the layout component types of the common screens
-    // (UIMsgBox, KitButton, LocalizationText, LocalizationPic) and installs the layout loader; calling it again is harmless.
+    // (UIMsgBox, KitButton, LocalizationText, LocalizationPic,
+    // and the framework's UIList and ScrollViewContent) and installs the layout loader; calling it again is harmless.
     static void Install();
 
     // The piece named like its path without "kit/" ("panel", "button/green_pressed"), drawn at
