@@ -25,7 +25,7 @@ TEST(EngineCommandLine, EveryFlagSetsItsOption) {
     const auto script = std::filesystem::temp_directory_path() / "vermio-cmdline-test.script";
     std::ofstream(script) << "key space\n";
     const auto r = Parse({"--headless", "--frames", "120", "--data-dir=/tmp/vermio-x", "--lang", "zh-TW", "--seed",
-                          "4294967295", "--window", "800x600", "--fullscreen", "--script", script.string()});
+                          "4294967295", "--window", "800x600", "--fullscreen", "--script", script.string(), "--fixed-fps", "30"});
     EXPECT_FALSE(r.exit) << r.output;
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 120);
@@ -36,6 +36,8 @@ TEST(EngineCommandLine, EveryFlagSetsItsOption) {
     EXPECT_EQ(r.options.height, 600);
     EXPECT_TRUE(r.options.fullscreen);
     EXPECT_EQ(r.options.script, script.string());
+    EXPECT_EQ(r.options.fixedFps, 30);
+    EXPECT_DOUBLE_EQ(r.options.headlessFrameTime, 1.0 / 30);  // headless runs follow the same clock
     std::filesystem::remove(script);
 
     const auto none = Parse({});
@@ -43,6 +45,7 @@ TEST(EngineCommandLine, EveryFlagSetsItsOption) {
     EXPECT_FALSE(none.options.headless);
     EXPECT_EQ(none.options.frames, -1);
     EXPECT_FALSE(none.options.seed.has_value());
+    EXPECT_EQ(none.options.fixedFps, 0);
 }
 
 TEST(EngineCommandLine, MistakesExitWithCodeTwoAndSayWhy) {
@@ -64,6 +67,8 @@ TEST(EngineCommandLine, MistakesExitWithCodeTwoAndSayWhy) {
         {{"--lang", "../../etc"}, "bad value '../../etc' for --lang"},
         {{"--script", "/no/such/file"}, "bad value '/no/such/file' for --script: no such file"},
         {{"--headless=yes"}, "option --headless takes no value"},
+        {{"--fixed-fps", "0"}, "bad value '0' for --fixed-fps"},
+        {{"--fixed-fps", "60.5"}, "bad value '60.5' for --fixed-fps"},
         {{"--data-dir", "/etc/passwd"}, "exists and is not a directory"},
     };
     for (const Case& c : cases) {
@@ -102,7 +107,7 @@ TEST(EngineCommandLine, ExtraFlagsAreParsedAndListed) {
     EXPECT_TRUE(help.exit);
     EXPECT_EQ(help.exitCode, 0);
     for (const char* flag : {"--headless", "--frames N", "--data-dir DIR", "--lang CODE", "--seed N", "--window WxH",
-                             "--fullscreen", "--script FILE", "--help", "--version", "--arena N", "--lobby"})
+                             "--fullscreen", "--script FILE", "--fixed-fps N", "--help", "--version", "--arena N", "--lobby"})
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
 }
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/TempDir.h"
@@ -21,6 +23,7 @@
 #include "Engine/SpriteFactory.h"
 #include "Engine/SpriteRenderer.h"
 #include "Engine/Text.h"
+#include "Engine/Time.h"
 #include "Engine/Transform.h"
 #include "fonts_support.h"
 
@@ -300,6 +303,26 @@ TEST_F(CjkOffscreen, HanCharactersTakeTheFormsOfTheLabelsOrTheScreensLanguage) {
     // Kana exist only in some faces' forms; a language without its own forms keeps the simplified face.
     EXPECT_NE(Fonts::FaceFor(U'あ', FontStyle::Normal, "ja")->family.find("JP"), std::string::npos);
     EXPECT_EQ(Fonts::FaceFor(U'直', FontStyle::Normal, "th")->index, faces[0]->index);
+}
+
+// The fixed frame clock: a window run advances by exactly one step per frame, so the scene
+// sees the same times (and the same number of fixed steps) however long each frame really took.
+TEST(OffscreenFixedClock, EveryFrameAdvancesTimeByExactlyOneStep) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const auto dir = std::filesystem::temp_directory_path() / ("vermio-fixedclock-" + std::to_string(::getpid()));
+    Application app;
+    ASSERT_TRUE(app.Init(AppOptions{.dataDir = dir.string(), .width = 160, .height = 90, .fixedFps = 25}));
+    for (int frame = 1; frame <= 50; ++frame) {
+        app.RunFrame();
+        if (frame == 10) std::this_thread::sleep_for(std::chrono::milliseconds(120));  // a slow frame counts no more
+        ASSERT_NEAR(Time::unscaledDeltaTime(), 0.04, 1e-6) << "frame " << frame;
+    }
+    EXPECT_NEAR(Time::realtimeSinceStartup(), 2.0, 1e-6);
+    EXPECT_EQ(Time::fixedStepCount(), 100);  // 0.02 s steps: two per frame, none lost or added
+    app.Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ struct AppOptions {
     int width = 1280, height = 720;     // --window WxH
     bool fullscreen = false;            // --fullscreen
     double headlessFrameTime = 1.0 / 60;  // virtual seconds per headless frame
+    int fixedFps = 0;                   // --fixed-fps N: every frame advances time by exactly 1/N s
+                                        // (window too), so scripted runs repeat; 0: the real clock
     std::string title = "Vermio";       // window title
 };
 

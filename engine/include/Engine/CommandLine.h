@@ -1,6 +1,6 @@
 // Command line: the flags every build accepts, plus the ones an application adds.
 //   --headless  --frames N  --data-dir DIR  --lang CODE  --seed N  --window WxH
-//   --fullscreen  --script FILE  --help  --version
+//   --fullscreen  --script FILE  --fixed-fps N  --help  --version
 // A value follows its flag ("--frames 60") or is joined by "=" ("--frames=60"). An unknown flag,
 // a missing or bad value or a stray argument is an error: a clear message, exit code 2.
 #pragma once

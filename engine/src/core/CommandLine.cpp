@@ -93,6 +93,14 @@ const std::vector<Flag>& BuiltIns() {
              o.script = std::string(v);
              return std::string{};
          }},
+        {"--fixed-fps", "N", "every frame advances time by exactly 1/N s, however fast the machine (1 to 1000)",
+         [](AppOptions& o, std::string_view v) {
+             auto n = ParseNumber<int>(v);
+             if (!n || *n < 1 || *n > 1000) return std::string("expected frames per second from 1 to 1000");
+             o.fixedFps = *n;
+             o.headlessFrameTime = 1.0 / *n;
+             return std::string{};
+         }},
         {"--help", "", "show this help and exit", nullptr},
         {"--version", "", "print the version and exit", nullptr},
     };

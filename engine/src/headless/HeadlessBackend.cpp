@@ -7,7 +7,7 @@
 namespace Engine {
 
 bool HeadlessBackend::Init(const AppOptions& options) {
-    SetFrameTime(options.headlessFrameTime);
+    SetFrameTime(options.fixedFps > 0 ? 1.0 / options.fixedFps : options.headlessFrameTime);
     m_now = 0;
     return true;
 }

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -103,6 +105,32 @@ Bitmap Resized(const Bitmap& bitmap, int width, int height) {
         }
     }
     return out;
+}
+
+BitmapDiff CompareBitmaps(const Bitmap& a, const Bitmap& b, int tolerance) {
+    BitmapDiff d;
+    d.sameSize = a.width == b.width && a.height == b.height && a.rgba.size() == b.rgba.size();
+    if (!d.sameSize) return d;
+    d.picture = a;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const std::uint8_t* p = a.At(x, y);
+            const std::uint8_t* q = b.At(x, y);
+            int worst = 0;
+            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int{p[c]} - int{q[c]}));
+            d.largest = std::max(d.largest, worst);
+            std::uint8_t* out = d.picture.At(x, y);
+            if (worst > tolerance) {
+                ++d.differing;
+                out[0] = 255, out[1] = 0, out[2] = 0, out[3] = 255;
+            } else {
+                // Light grey, so the red stands out and the picture stays recognisable.
+                const auto grey = static_cast<std::uint8_t>(160 + (p[0] * 30 + p[1] * 59 + p[2] * 11) / 100 * 95 / 255);
+                out[0] = out[1] = out[2] = grey;
+                out[3] = 255;
+            }
+        }
+    return d;
 }
 
 }  // namespace Engine

@@ -110,14 +110,16 @@ public:
     bool Init(const AppOptions& options) override;
     void Shutdown() override;
     bool headless() const override { return false; }
-    double Now() const override {
-        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
-    }
+    // On the fixed frame clock the loop sees only the frame clock; wall time just paces a window.
+    double Now() const override { return m_fixedFrame > 0 ? m_fixedNow : WallNow(); }
     void WaitForNextFrame() override;
     void PollEvents() override;
     void Render() override;
 
 private:
+    static double WallNow() {
+        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    }
     Vector2 ToScreen(float windowX, float windowY) const;  // window points -> y-up pixels
     bool Capture(Bitmap& out);
     int SlotFor(std::map<long long, int>& slots, long long id);
@@ -127,7 +129,10 @@ private:
     std::unique_ptr<detail::SdlDevice> m_device;
     bool m_vsync = false;
     bool m_started = false;
+    bool m_offscreen = false;
     double m_nextFrame = 0;
+    double m_fixedFrame = 0;  // seconds per frame on the fixed frame clock; 0: real time
+    double m_fixedNow = 0;
     std::map<long long, int> m_controllerSlots;   // joystick instance id -> controller index
     std::map<int, SDL_GameController*> m_controllers;
     std::map<long long, int> m_fingerSlots;       // finger id -> touch id
@@ -160,6 +165,7 @@ bool SdlBackend::Init(const AppOptions& options) {
 
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const bool offscreen = driver == "offscreen" || driver == "dummy";
+    m_offscreen = offscreen;
     if (offscreen) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         // Without this SDL backs the window surface with a GL renderer, loading (and leaking in)
@@ -225,7 +231,11 @@ bool SdlBackend::Init(const AppOptions& options) {
     screen.renderedFrame = -1;
 
     detail::Mixer::Open();
-    m_nextFrame = Now();
+    m_fixedFrame = options.fixedFps > 0 ? 1.0 / options.fixedFps : 0;
+    m_fixedNow = 0;
+    if (m_fixedFrame > 0)
+        Log::Info("Engine::SdlBackend fixed frame clock, " + std::to_string(options.fixedFps) + " frames per second");
+    m_nextFrame = WallNow();
     return true;
 }
 
@@ -255,10 +265,20 @@ void SdlBackend::Shutdown() {
 }
 
 void SdlBackend::WaitForNextFrame() {
-    // Vsync paces presenting; otherwise hold 60 frames per second.
+    // Vsync paces presenting; otherwise hold 60 frames per second. On the fixed frame clock a
+    // frame is exactly one step of it; offscreen nobody watches, so it runs as fast as it can,
+    // and in a window it is held to at most real speed (never caught up after a slow frame).
+    if (m_fixedFrame > 0) {
+        m_fixedNow += m_fixedFrame;
+        if (m_offscreen) return;
+        const double now = WallNow();
+        m_nextFrame = std::max(now, m_nextFrame + m_fixedFrame);
+        if (m_nextFrame - now > 0.0005) SDL_Delay(static_cast<Uint32>((m_nextFrame - now) * 1000));
+        return;
+    }
     constexpr double kFrame = 1.0 / 60;
     if (m_vsync) return;
-    const double now = Now();
+    const double now = WallNow();
     m_nextFrame = std::max(now, m_nextFrame + kFrame);
     if (m_nextFrame - now > 0.0005) SDL_Delay(static_cast<Uint32>((m_nextFrame - now) * 1000));
 }

@@ -30,4 +30,16 @@ bool SavePng(const Bitmap& bitmap, const std::filesystem::path& file, std::strin
 // The same picture scaled to width x height (nearest pixel); used to fit photographs.
 Bitmap Resized(const Bitmap& bitmap, int width, int height);
 
+// Two pictures compared pixel by pixel: a pixel differs when one of its channels (alpha too)
+// is more than `tolerance` apart. The difference picture has a's size: a faded grey copy of a
+// with every differing pixel in red (empty when the sizes differ).
+struct BitmapDiff {
+    bool sameSize = false;
+    long differing = 0;     // pixels beyond the tolerance
+    int largest = 0;        // the largest channel difference seen (0..255)
+    Bitmap picture;
+    bool equal() const { return sameSize && differing == 0; }
+};
+BitmapDiff CompareBitmaps(const Bitmap& a, const Bitmap& b, int tolerance = 0);
+
 }  // namespace Engine
