@@ -12,6 +12,7 @@
 #include "Engine/Slider.h"
 #include "Engine/Text.h"
 #include "Engine/Toggle.h"
+#include "Engine/VirtualJoystick.h"
 #include "core_support.h"
 #include "ui_support.h"
 
@@ -137,7 +138,19 @@ TEST_F(LayoutTest, MistakesAreReportedWithTheElementsPathAndTheRestStillBuilds) 
         {R"({"name": "A", "size": "big"})", "test: A: 'size' must be [x, y]"},
         {R"({"name": "A", "children": [{"name": "B", "components": ["Nope"]}]})", "test: A/B: component type 'Nope' is not registered"},
         {R"({"name": "A", "toggle": {"graphic": "Missing"}})", "test: A: no element 'Missing'"},
-        {R"({"name": "A", "text": {"align": "middle"}})", "text align 'middle' is unknown"},
+        // A value a field does not know names the file, the element, the field and what it takes.
+        {R"({"name": "A", "text": {"align": "middle"}})", "test: A: 'align' is 'middle', not one of upperLeft,"},
+        {R"({"name": "A", "image": {"type": "tiled"}})", "test: A: 'type' is 'tiled', not one of simple, sliced, filled"},
+        {R"({"name": "A", "image": {"fill": "round"}})", "'fill' is 'round', not one of radial, horizontal, vertical"},
+        {R"({"name": "A", "button": {"transition": "fade"}})", "'transition' is 'fade', not one of color, scale, none"},
+        {R"({"name": "A", "slider": {"direction": "up"}})", "'direction' is 'up', not one of leftToRight,"},
+        {R"({"name": "A", "inputField": {"contentType": "email"}, "children": [{"name": "Text", "text": {}}]})",
+         "test: A: 'contentType' is 'email', not one of standard, integer,"},
+        {R"({"name": "A", "scrollRect": {"content": "A", "movement": "bouncy"}})", "'movement' is 'bouncy', not one of elastic,"},
+        {R"({"name": "A", "joystick": {"area": "top"}})", "'area' is 'top', not one of left, right, full"},
+        {R"({"name": "A", "virtualButton": {"controllerButton": "Z"}})", "'controllerButton' is 'Z', not one of A, B,"},
+        {R"({"name": "A", "canvas": {"mode": "camera"}})", "'mode' is 'camera', not one of overlay, world"},
+        {R"({"name": "A", "joystick": {"area": 2}})", "test: A: 'area' must be a string"},
         {R"({"name": "A", "image": {"color": "#12"}})", "'color' must be"},
         {R"JSON({"name": "A", "button": {"onClick": "Broken("}})JSON", "unclosed '('"},
     };
@@ -154,6 +167,23 @@ TEST_F(LayoutTest, MistakesAreReportedWithTheElementsPathAndTheRestStillBuilds) 
     log.errors.clear();
     EXPECT_NE(Build(R"({"name": "A", "sise": [1, 2]})"), nullptr);
     EXPECT_TRUE(log.HasError("unknown key 'sise'"));
+}
+
+TEST_F(LayoutTest, NamedChoicesReachTheirControls) {
+    EngineTest::LogCapture log;
+    GameObject* root = Build(R"({"name": "Form", "children": [
+        {"name": "Pin", "inputField": {"contentType": "password"}, "children": [{"name": "Text", "text": {}}]},
+        {"name": "List", "scrollRect": {"content": "List", "movement": "clamped"}},
+        {"name": "Level", "slider": {"direction": "topToBottom"}},
+        {"name": "Press", "button": {"transition": "scale"}},
+        {"name": "Boost", "virtualButton": {"controllerButton": "DPadUp"}}]})");
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(log.errors.empty());
+    EXPECT_EQ(root->GetComponentInChildren<InputField>()->contentType, InputField::ContentType::Password);
+    EXPECT_EQ(root->GetComponentInChildren<ScrollRect>()->movementType, ScrollRect::MovementType::Clamped);
+    EXPECT_EQ(root->GetComponentInChildren<Slider>()->direction, Slider::Direction::TopToBottom);
+    EXPECT_EQ(root->GetComponentInChildren<Button>()->transition, Selectable::Transition::Scale);
+    EXPECT_EQ(root->GetComponentInChildren<VirtualButton>()->controllerButton, ControllerButton::DPadUp);
 }
 
 TEST_F(LayoutTest, TextThatIsNotJsonBuildsNothing) {

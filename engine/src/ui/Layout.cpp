@@ -91,6 +91,12 @@ const std::set<std::string, std::less<>>& KnownKeys() {
     return keys;
 }
 
+template <typename E>
+struct Choice {
+    const char* name;
+    E value;
+};
+
 // One build: the element tree plus the references to resolve once every element exists.
 class Builder {
 public:
@@ -113,6 +119,16 @@ private:
     void Rect(const json& e, RectTransform* rt, const std::string& path);
     void Graphics(const json& e, GameObject* go, const std::string& path);
     void Controls(const json& e, GameObject* go, const std::string& path);
+    using ControlBuilder = void (Builder::*)(const json& o, GameObject* go, const std::string& path);
+    void ButtonControl(const json& o, GameObject* go, const std::string& path);
+    void ToggleGroupControl(const json& o, GameObject* go, const std::string& path);
+    void ToggleControl(const json& o, GameObject* go, const std::string& path);
+    void SliderControl(const json& o, GameObject* go, const std::string& path);
+    void InputFieldControl(const json& o, GameObject* go, const std::string& path);
+    void ScrollRectControl(const json& o, GameObject* go, const std::string& path);
+    void GroupControl(const json& o, GameObject* go, const std::string& path);
+    void JoystickControl(const json& o, GameObject* go, const std::string& path);
+    void VirtualButtonControl(const json& o, GameObject* go, const std::string& path);
     void AddBinding(GameObject* go, const std::string& event, const json& v, const std::string& path);
     std::string Str(const json& o, const char* key, const std::string& path, std::string fallback = "") {
         if (!o.contains(key)) return fallback;
@@ -143,6 +159,19 @@ private:
         auto v = ParseVector(o[key]);
         if (!v) Error(path, std::string("'") + key + "' must be [x, y]");
         return v;
+    }
+    // A named choice: missing gives the fallback; a value that is not one of the names is an
+    // error naming the field and the names it takes (and the fallback is kept).
+    template <typename E, std::size_t N>
+    E Pick(const json& o, const char* key, const std::string& path, const Choice<E> (&names)[N], E fallback) {
+        if (!o.contains(key)) return fallback;
+        const std::string value = Str(o, key, path);
+        for (const Choice<E>& c : names)
+            if (value == c.name) return c.value;
+        std::string list;
+        for (const Choice<E>& c : names) list += std::string(list.empty() ? "" : ", ") + c.name;
+        if (o[key].is_string()) Error(path, std::string("'") + key + "' is '" + value + "', not one of " + list);
+        return fallback;
     }
     std::optional<Color> Col(const json& o, const char* key, const std::string& path) {
         if (!o.contains(key)) return std::nullopt;
@@ -232,16 +261,13 @@ void Builder::Graphics(const json& e, GameObject* go, const std::string& path) {
                 else Error(path, "no sprite '" + sprite + "'");
             }
             if (auto c = Col(o, "color", path)) img->color = *c;
-            const std::string type = Str(o, "type", path, "simple");
-            if (type == "simple") img->type = Image::Type::Simple;
-            else if (type == "sliced") img->type = Image::Type::Sliced;
-            else if (type == "filled") img->type = Image::Type::Filled;
-            else Error(path, "image type '" + type + "' is not simple, sliced or filled");
-            const std::string fill = Str(o, "fill", path, "radial");
-            if (fill == "radial") img->fillMethod = Image::FillMethod::Radial360;
-            else if (fill == "horizontal") img->fillMethod = Image::FillMethod::Horizontal;
-            else if (fill == "vertical") img->fillMethod = Image::FillMethod::Vertical;
-            else Error(path, "fill '" + fill + "' is not radial, horizontal or vertical");
+            static const Choice<Image::Type> kTypes[] = {
+                {"simple", Image::Type::Simple}, {"sliced", Image::Type::Sliced}, {"filled", Image::Type::Filled}};
+            img->type = Pick(o, "type", path, kTypes, Image::Type::Simple);
+            static const Choice<Image::FillMethod> kFills[] = {{"radial", Image::FillMethod::Radial360},
+                                                               {"horizontal", Image::FillMethod::Horizontal},
+                                                               {"vertical", Image::FillMethod::Vertical}};
+            img->fillMethod = Pick(o, "fill", path, kFills, Image::FillMethod::Radial360);
             img->fillOrigin = static_cast<int>(Num(o, "fillOrigin", path, img->fillMethod == Image::FillMethod::Radial360 ? 2.0f : 0.0f));
             img->fillAmount = Num(o, "fillAmount", path, 1);
             img->fillClockwise = Bool(o, "clockwise", path, true);
@@ -260,18 +286,11 @@ void Builder::Graphics(const json& e, GameObject* go, const std::string& path) {
             t->SetText(Str(o, "text", path));
             t->fontSize = static_cast<int>(Num(o, "size", path, 28));
             if (auto c = Col(o, "color", path)) t->color = *c;
-            static const std::pair<const char*, TextAnchor> kAligns[] = {
+            static const Choice<TextAnchor> kAligns[] = {
                 {"upperLeft", TextAnchor::UpperLeft}, {"upperCenter", TextAnchor::UpperCenter}, {"upperRight", TextAnchor::UpperRight},
                 {"left", TextAnchor::MiddleLeft},     {"center", TextAnchor::MiddleCenter},     {"right", TextAnchor::MiddleRight},
                 {"lowerLeft", TextAnchor::LowerLeft}, {"lowerCenter", TextAnchor::LowerCenter}, {"lowerRight", TextAnchor::LowerRight}};
-            const std::string align = Str(o, "align", path, "center");
-            bool found = false;
-            for (const auto& [n, a] : kAligns)
-                if (align == n) {
-                    t->alignment = a;
-                    found = true;
-                }
-            if (!found) Error(path, "text align '" + align + "' is unknown (upperLeft ... lowerRight, left, center, right)");
+            t->alignment = Pick(o, "align", path, kAligns, TextAnchor::MiddleCenter);
             t->fontStyle = Bool(o, "bold", path, false) ? FontStyle::Bold : FontStyle::Normal;
             t->wrap = Bool(o, "wrap", path, true);
             t->lineSpacing = Num(o, "lineSpacing", path, 1);
@@ -312,157 +331,180 @@ void Builder::AddBinding(GameObject* go, const std::string& event, const json& v
     b->argument = argument;
 }
 
-void Builder::Controls(const json& e, GameObject* go, const std::string& path) {
-    auto objectOf = [&](const char* key) -> const json* {
-        if (!e.contains(key)) return nullptr;
-        if (!e[key].is_object()) {
-            Error(path, std::string("'") + key + "' must be an object");
-            return nullptr;
-        }
-        return &e[key];
-    };
-    if (const json* o = objectOf("button")) {
-        auto* b = go->AddComponent<Button>();
-        const std::string tr = Str(*o, "transition", path, "color");
-        b->transition = tr == "scale" ? Selectable::Transition::Scale : tr == "none" ? Selectable::Transition::None : Selectable::Transition::ColorTint;
-        b->SetInteractable(Bool(*o, "interactable", path, true));
-        if (o->contains("onClick")) AddBinding(go, "onClick", (*o)["onClick"], path);
-    }
-    if (const json* o = objectOf("toggleGroup")) go->AddComponent<ToggleGroup>()->allowSwitchOff = Bool(*o, "allowSwitchOff", path, false);
-    if (const json* o = objectOf("toggle")) {
-        auto* t = go->AddComponent<Toggle>();
-        const bool on = Bool(*o, "isOn", path, false);
-        t->SetIsOn(on, false);
-        if (auto g = Str(*o, "graphic", path); !g.empty())
-            m_refs.push_back({go, g, path, [](GameObject* owner, GameObject* target) {
-                                  if (auto* tg = owner->GetComponent<Toggle>()) {
-                                      tg->graphic = target->GetComponent<Graphic>();
-                                      if (tg->graphic) target->SetActive(tg->isOn());
-                                  }
-                              }});
-        if (auto g = Str(*o, "group", path); !g.empty())
-            m_refs.push_back({go, g, path, [this, path](GameObject* owner, GameObject* target) {
-                                  auto* group = target->GetComponent<ToggleGroup>();
-                                  if (!group) {
-                                      Error(path, "'" + target->name() + "' has no toggleGroup");
-                                      return;
-                                  }
-                                  if (auto* tg = owner->GetComponent<Toggle>()) tg->SetGroup(group);
-                              }});
-        if (o->contains("onValueChanged")) AddBinding(go, "onValueChanged", (*o)["onValueChanged"], path);
-    }
-    if (const json* o = objectOf("slider")) {
-        auto* s = go->AddComponent<Slider>();
-        s->minValue = Num(*o, "min", path, 0);
-        s->maxValue = Num(*o, "max", path, 1);
-        s->wholeNumbers = Bool(*o, "wholeNumbers", path, false);
-        const std::string dir = Str(*o, "direction", path, "leftToRight");
-        s->direction = dir == "rightToLeft" ? Slider::Direction::RightToLeft
-                       : dir == "bottomToTop" ? Slider::Direction::BottomToTop
-                       : dir == "topToBottom" ? Slider::Direction::TopToBottom
-                                              : Slider::Direction::LeftToRight;
-        const float value = Num(*o, "value", path, s->minValue);
-        for (const char* key : {"fill", "handle"}) {
-            const std::string target = Str(*o, key, path);
-            if (target.empty()) continue;
-            const bool fill = std::string(key) == "fill";
-            m_refs.push_back({go, target, path, [fill, value](GameObject* owner, GameObject* t) {
-                                  auto* sl = owner->GetComponent<Slider>();
-                                  if (!sl) return;
-                                  (fill ? sl->fillRect : sl->handleRect) = t->GetComponent<RectTransform>();
-                                  sl->SetValue(value, false);
-                              }});
-        }
-        s->SetValue(value, false);
-        if (o->contains("onValueChanged")) AddBinding(go, "onValueChanged", (*o)["onValueChanged"], path);
-    }
-    if (const json* o = objectOf("inputField")) {
-        auto* f = go->AddComponent<InputField>();
-        f->characterLimit = static_cast<int>(Num(*o, "maxLength", path, 0));
-        const std::string ct = Str(*o, "contentType", path, "standard");
-        f->contentType = ct == "integer" ? InputField::ContentType::IntegerNumber
-                         : ct == "decimal" ? InputField::ContentType::DecimalNumber
-                         : ct == "alphanumeric" ? InputField::ContentType::Alphanumeric
-                         : ct == "password" ? InputField::ContentType::Password
-                                            : InputField::ContentType::Standard;
-        const std::string value = Str(*o, "value", path);
-        const std::string textPath = Str(*o, "text", path, "Text");
-        m_refs.push_back({go, textPath, path, [value](GameObject* owner, GameObject* t) {
-                              if (auto* f2 = owner->GetComponent<InputField>()) {
-                                  f2->textComponent = t->GetComponent<Text>();
-                                  f2->SetText(value);
+// ---- controls: one builder per layout key ----
+
+void Builder::ButtonControl(const json& o, GameObject* go, const std::string& path) {
+    auto* b = go->AddComponent<Button>();
+    static const Choice<Selectable::Transition> kTransitions[] = {
+        {"color", Selectable::Transition::ColorTint}, {"scale", Selectable::Transition::Scale}, {"none", Selectable::Transition::None}};
+    b->transition = Pick(o, "transition", path, kTransitions, Selectable::Transition::ColorTint);
+    b->SetInteractable(Bool(o, "interactable", path, true));
+    if (o.contains("onClick")) AddBinding(go, "onClick", o["onClick"], path);
+}
+
+void Builder::ToggleGroupControl(const json& o, GameObject* go, const std::string& path) {
+    go->AddComponent<ToggleGroup>()->allowSwitchOff = Bool(o, "allowSwitchOff", path, false);
+}
+
+void Builder::ToggleControl(const json& o, GameObject* go, const std::string& path) {
+    auto* t = go->AddComponent<Toggle>();
+    t->SetIsOn(Bool(o, "isOn", path, false), false);
+    if (auto g = Str(o, "graphic", path); !g.empty())
+        m_refs.push_back({go, g, path, [](GameObject* owner, GameObject* target) {
+                              if (auto* tg = owner->GetComponent<Toggle>()) {
+                                  tg->graphic = target->GetComponent<Graphic>();
+                                  if (tg->graphic) target->SetActive(tg->isOn());
                               }
                           }});
-        if (auto ph = Str(*o, "placeholder", path); !ph.empty())
-            m_refs.push_back({go, ph, path, [](GameObject* owner, GameObject* t) {
-                                  if (auto* f2 = owner->GetComponent<InputField>()) {
-                                      f2->placeholder = t->GetComponent<Graphic>();
-                                      f2->SetText(f2->text());
-                                  }
-                              }});
-        for (const char* ev : {"onEndEdit", "onValueChanged", "onSubmit"})
-            if (o->contains(ev)) AddBinding(go, ev, (*o)[ev], path);
+    if (auto g = Str(o, "group", path); !g.empty())
+        m_refs.push_back({go, g, path, [this, path](GameObject* owner, GameObject* target) {
+                              auto* group = target->GetComponent<ToggleGroup>();
+                              if (!group) {
+                                  Error(path, "'" + target->name() + "' has no toggleGroup");
+                                  return;
+                              }
+                              if (auto* tg = owner->GetComponent<Toggle>()) tg->SetGroup(group);
+                          }});
+    if (o.contains("onValueChanged")) AddBinding(go, "onValueChanged", o["onValueChanged"], path);
+}
+
+void Builder::SliderControl(const json& o, GameObject* go, const std::string& path) {
+    auto* s = go->AddComponent<Slider>();
+    s->minValue = Num(o, "min", path, 0);
+    s->maxValue = Num(o, "max", path, 1);
+    s->wholeNumbers = Bool(o, "wholeNumbers", path, false);
+    static const Choice<Slider::Direction> kDirections[] = {
+        {"leftToRight", Slider::Direction::LeftToRight}, {"rightToLeft", Slider::Direction::RightToLeft},
+        {"bottomToTop", Slider::Direction::BottomToTop}, {"topToBottom", Slider::Direction::TopToBottom}};
+    s->direction = Pick(o, "direction", path, kDirections, Slider::Direction::LeftToRight);
+    const float value = Num(o, "value", path, s->minValue);
+    for (const bool fill : {true, false}) {
+        const std::string target = Str(o, fill ? "fill" : "handle", path);
+        if (target.empty()) continue;
+        m_refs.push_back({go, target, path, [fill, value](GameObject* owner, GameObject* t) {
+                              auto* sl = owner->GetComponent<Slider>();
+                              if (!sl) return;
+                              (fill ? sl->fillRect : sl->handleRect) = t->GetComponent<RectTransform>();
+                              sl->SetValue(value, false);
+                          }});
     }
-    if (const json* o = objectOf("scrollRect")) {
-        auto* s = go->AddComponent<ScrollRect>();
-        s->horizontal = Bool(*o, "horizontal", path, false);
-        s->vertical = Bool(*o, "vertical", path, true);
-        s->inertia = Bool(*o, "inertia", path, true);
-        s->elasticity = Num(*o, "elasticity", path, 0.1f);
-        s->decelerationRate = Num(*o, "deceleration", path, 0.135f);
-        s->scrollSensitivity = Num(*o, "scrollSensitivity", path, 30);
-        const std::string mv = Str(*o, "movement", path, "elastic");
-        s->movementType = mv == "clamped" ? ScrollRect::MovementType::Clamped
-                          : mv == "unrestricted" ? ScrollRect::MovementType::Unrestricted
-                                                 : ScrollRect::MovementType::Elastic;
-        for (const char* key : {"content", "viewport"}) {
-            const std::string target = Str(*o, key, path);
-            if (target.empty()) {
-                if (std::string(key) == "content") Error(path, "scrollRect needs 'content'");
-                continue;
-            }
-            const bool content = std::string(key) == "content";
-            m_refs.push_back({go, target, path, [content](GameObject* owner, GameObject* t) {
-                                  if (auto* sr = owner->GetComponent<ScrollRect>())
-                                      (content ? sr->content : sr->viewport) = t->GetComponent<RectTransform>();
-                              }});
+    s->SetValue(value, false);
+    if (o.contains("onValueChanged")) AddBinding(go, "onValueChanged", o["onValueChanged"], path);
+}
+
+void Builder::InputFieldControl(const json& o, GameObject* go, const std::string& path) {
+    auto* f = go->AddComponent<InputField>();
+    f->characterLimit = static_cast<int>(Num(o, "maxLength", path, 0));
+    static const Choice<InputField::ContentType> kContent[] = {
+        {"standard", InputField::ContentType::Standard},         {"integer", InputField::ContentType::IntegerNumber},
+        {"decimal", InputField::ContentType::DecimalNumber},     {"alphanumeric", InputField::ContentType::Alphanumeric},
+        {"password", InputField::ContentType::Password}};
+    f->contentType = Pick(o, "contentType", path, kContent, InputField::ContentType::Standard);
+    const std::string value = Str(o, "value", path);
+    m_refs.push_back({go, Str(o, "text", path, "Text"), path, [value](GameObject* owner, GameObject* t) {
+                          if (auto* f2 = owner->GetComponent<InputField>()) {
+                              f2->textComponent = t->GetComponent<Text>();
+                              f2->SetText(value);
+                          }
+                      }});
+    if (auto ph = Str(o, "placeholder", path); !ph.empty())
+        m_refs.push_back({go, ph, path, [](GameObject* owner, GameObject* t) {
+                              if (auto* f2 = owner->GetComponent<InputField>()) {
+                                  f2->placeholder = t->GetComponent<Graphic>();
+                                  f2->SetText(f2->text());
+                              }
+                          }});
+    for (const char* ev : {"onEndEdit", "onValueChanged", "onSubmit"})
+        if (o.contains(ev)) AddBinding(go, ev, o[ev], path);
+}
+
+void Builder::ScrollRectControl(const json& o, GameObject* go, const std::string& path) {
+    auto* s = go->AddComponent<ScrollRect>();
+    s->horizontal = Bool(o, "horizontal", path, false);
+    s->vertical = Bool(o, "vertical", path, true);
+    s->inertia = Bool(o, "inertia", path, true);
+    s->elasticity = Num(o, "elasticity", path, 0.1f);
+    s->decelerationRate = Num(o, "deceleration", path, 0.135f);
+    s->scrollSensitivity = Num(o, "scrollSensitivity", path, 30);
+    static const Choice<ScrollRect::MovementType> kMovements[] = {{"elastic", ScrollRect::MovementType::Elastic},
+                                                                  {"clamped", ScrollRect::MovementType::Clamped},
+                                                                  {"unrestricted", ScrollRect::MovementType::Unrestricted}};
+    s->movementType = Pick(o, "movement", path, kMovements, ScrollRect::MovementType::Elastic);
+    for (const bool content : {true, false}) {
+        const std::string target = Str(o, content ? "content" : "viewport", path);
+        if (target.empty()) {
+            if (content) Error(path, "scrollRect needs 'content'");
+            continue;
         }
+        m_refs.push_back({go, target, path, [content](GameObject* owner, GameObject* t) {
+                              if (auto* sr = owner->GetComponent<ScrollRect>())
+                                  (content ? sr->content : sr->viewport) = t->GetComponent<RectTransform>();
+                          }});
+    }
+}
+
+void Builder::GroupControl(const json& o, GameObject* go, const std::string& path) {
+    auto* g = go->AddComponent<CanvasGroup>();
+    g->alpha = Num(o, "alpha", path, 1);
+    g->interactable = Bool(o, "interactable", path, true);
+    g->blocksRaycasts = Bool(o, "blocksRaycasts", path, true);
+}
+
+void Builder::JoystickControl(const json& o, GameObject* go, const std::string& path) {
+    auto* j = go->AddComponent<VirtualJoystick>();
+    j->radius = Num(o, "radius", path, j->radius);
+    j->dynamic = Bool(o, "dynamic", path, true);
+    j->deadZone = Num(o, "deadZone", path, j->deadZone);
+    j->followController = Bool(o, "controller", path, true);
+    if (o.contains("area")) {
+        static const Choice<VirtualJoystick::Area> kAreas[] = {
+            {"left", VirtualJoystick::Area::LeftHalf}, {"right", VirtualJoystick::Area::RightHalf}, {"full", VirtualJoystick::Area::FullScreen}};
+        const auto area = Pick(o, "area", path, kAreas, VirtualJoystick::Area::LeftHalf);
+        j->SetArea(area, Vec(o, "restOffset", path).value_or(Vector2{160, 160}));
+    }
+}
+
+void Builder::VirtualButtonControl(const json& o, GameObject* go, const std::string& path) {
+    auto* b = go->AddComponent<VirtualButton>();
+    b->followController = Bool(o, "controller", path, true);
+    static const Choice<ControllerButton> kButtons[] = {
+        {"A", ControllerButton::A},
+        {"B", ControllerButton::B},
+        {"X", ControllerButton::X},
+        {"Y", ControllerButton::Y},
+        {"Back", ControllerButton::Back},
+        {"Guide", ControllerButton::Guide},
+        {"Start", ControllerButton::Start},
+        {"LeftStick", ControllerButton::LeftStick},
+        {"RightStick", ControllerButton::RightStick},
+        {"LeftShoulder", ControllerButton::LeftShoulder},
+        {"RightShoulder", ControllerButton::RightShoulder},
+        {"DPadUp", ControllerButton::DPadUp},
+        {"DPadDown", ControllerButton::DPadDown},
+        {"DPadLeft", ControllerButton::DPadLeft},
+        {"DPadRight", ControllerButton::DPadRight}};
+    b->controllerButton = Pick(o, "controllerButton", path, kButtons, ControllerButton::A);
+}
+
+void Builder::Controls(const json& e, GameObject* go, const std::string& path) {
+    // In this order: a toggle's group may sit on the same element as the toggle.
+    static const std::pair<const char*, ControlBuilder> kControls[] = {
+        {"button", &Builder::ButtonControl},         {"toggleGroup", &Builder::ToggleGroupControl},
+        {"toggle", &Builder::ToggleControl},         {"slider", &Builder::SliderControl},
+        {"inputField", &Builder::InputFieldControl}, {"scrollRect", &Builder::ScrollRectControl},
+        {"group", &Builder::GroupControl},           {"joystick", &Builder::JoystickControl},
+        {"virtualButton", &Builder::VirtualButtonControl}};
+    for (const auto& [key, build] : kControls) {
+        if (!e.contains(key)) continue;
+        if (!e[key].is_object()) {
+            Error(path, std::string("'") + key + "' must be an object");
+            continue;
+        }
+        (this->*build)(e[key], go, path);
     }
     if (e.contains("mask")) {
-        if (e["mask"].is_boolean()) {
-            if (e["mask"].get<bool>()) go->AddComponent<RectMask>();
-        } else {
-            Error(path, "'mask' must be true or false");
-        }
-    }
-    if (const json* o = objectOf("group")) {
-        auto* g = go->AddComponent<CanvasGroup>();
-        g->alpha = Num(*o, "alpha", path, 1);
-        g->interactable = Bool(*o, "interactable", path, true);
-        g->blocksRaycasts = Bool(*o, "blocksRaycasts", path, true);
-    }
-    if (const json* o = objectOf("joystick")) {
-        auto* j = go->AddComponent<VirtualJoystick>();
-        j->radius = Num(*o, "radius", path, j->radius);
-        j->dynamic = Bool(*o, "dynamic", path, true);
-        j->deadZone = Num(*o, "deadZone", path, j->deadZone);
-        j->followController = Bool(*o, "controller", path, true);
-        if (o->contains("area")) {
-            const std::string area = Str(*o, "area", path);
-            const Vector2 rest = Vec(*o, "restOffset", path).value_or(Vector2{160, 160});
-            j->SetArea(area == "right" ? VirtualJoystick::Area::RightHalf
-                       : area == "full" ? VirtualJoystick::Area::FullScreen
-                                        : VirtualJoystick::Area::LeftHalf,
-                       rest);
-        }
-    }
-    if (const json* o = objectOf("virtualButton")) {
-        auto* b = go->AddComponent<VirtualButton>();
-        b->followController = Bool(*o, "controller", path, true);
-        const std::string btn = Str(*o, "controllerButton", path, "A");
-        b->controllerButton = btn == "B" ? ControllerButton::B : btn == "X" ? ControllerButton::X : btn == "Y" ? ControllerButton::Y
-                              : btn == "RightShoulder" ? ControllerButton::RightShoulder : btn == "LeftShoulder" ? ControllerButton::LeftShoulder
-                                                                                          : ControllerButton::A;
+        if (!e["mask"].is_boolean()) Error(path, "'mask' must be true or false");
+        else if (e["mask"].get<bool>()) go->AddComponent<RectMask>();
     }
 }
 
@@ -510,7 +552,9 @@ GameObject* Builder::Element(const json& e, GameObject* parent, const std::strin
             c->sortingOrder = static_cast<int>(Num(o, "sortingOrder", path, 0));
             if (auto r = Vec(o, "referenceResolution", path)) c->referenceResolution = *r;
             c->matchWidthOrHeight = Num(o, "match", path, 0.5f);
-            if (Str(o, "mode", path, "overlay") == "world") c->renderMode = Canvas::RenderMode::WorldSpace;
+            static const Choice<Canvas::RenderMode> kModes[] = {{"overlay", Canvas::RenderMode::ScreenSpaceOverlay},
+                                                                {"world", Canvas::RenderMode::WorldSpace}};
+            c->renderMode = Pick(o, "mode", path, kModes, Canvas::RenderMode::ScreenSpaceOverlay);
         } else if (!o.is_boolean()) {
             Error(path, "'canvas' must be an object or true");
         }
