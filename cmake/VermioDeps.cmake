@@ -9,6 +9,8 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(Protobuf REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(fmt REQUIRED)
+# MD5 for the web service's request token.
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(ZXing REQUIRED)
 # tweeny is header-only and ships no CMake package on Debian.
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)

@@ -5,7 +5,6 @@
 #include <random>
 #include <stdexcept>
 
-#include "Engine/Platform/Analytics.h"
 #include "Engine/Resources.h"
 #include "progression/AppPrefs.h"
 #include "progression/Calendar.h"
@@ -14,6 +13,7 @@
 #include "progression/TaskConfig.h"
 #include "progression/UserManager.h"
 #include "runtime/Debuger.h"
+#include "progression/StatisticsManager.h"
 
 using Tarn::Debuger;
 
@@ -272,7 +272,7 @@ void GameTaskSystem::GetTaskReward(TaskData& data, bool requestFromDaily) {
     data.SaveState();
     Notifications::Post(this, Notifications::UpdateRedPoint);
     Notifications::Post(this, Notifications::UpdateCoins);
-    Engine::Platform::Analytics().CountEvent(requestFromDaily ? "CompletedDTask" : "CompletedATask");
+    StatisticsManager::CountEvent(requestFromDaily ? StatisticsManager::CompletedDTask : StatisticsManager::CompletedATask);
 }
 
 void GameTaskSystem::GetDailyTaskReward(TaskData& data) {
