@@ -26,18 +26,11 @@ GameManager::GameManager() {
     m_removed.reserve(64);
     m_rankList.reserve(1024);
     m_listPlayer.reserve(1024);
-    m_releasedSnakes.reserve(1024);
-    m_freeSnakes.reserve(1024);
-    m_freeAI.reserve(1024);
-    m_snakeStore.reserve(1024);
-    m_aiStore.reserve(1024);
     m_eatenFood.reserve(512);
     m_mapPlayerData.reserve(2048);
-    m_slotSnake.resize(1024, nullptr);
     m_rekeyed.resize(1024, 0u);
     m_candidates.reserve(256);
     m_humanSlots.reserve(64);
-    m_freeSlots.reserve(1024);
     m_spareRecords.reserve(2048);
 }
 
@@ -157,14 +150,11 @@ void GameManager::ReleaseGame() {
     // The camera goes with the views below (OnReleaseGame releases it first).
     for (SnakePlayer* s : m_listPlayer) {
         s->Release();
-        if (s->slot >= 0) m_slotSnake[static_cast<std::size_t>(s->slot)] = nullptr;
-        s->slot = -1;
-        m_releasedSnakes.push_back(s);
+        m_snakes.Release(s);
     }
     m_listPlayer.clear();
     m_grid.Clear();
-    m_freeSlots.clear();
-    m_slotCount = 0;
+    m_snakes.ClearSlots();
     m_playerById.Clear();
     Tarn::Debuger::Log(LOG_TAG, "progress ReleaseGame m_listPlayer");
     m_mapFood.Clear();
@@ -175,7 +165,7 @@ void GameManager::ReleaseGame() {
     Tarn::Debuger::Log(LOG_TAG, "progress ReleaseGame ViewFactory");
     m_factory.Release();
     Tarn::Debuger::Log(LOG_TAG, "progress ReleaseGame EntityFactory");
-    RecycleSnakes();
+    m_snakes.Recycle();
     if (m_map) {
         m_map->Unload();
         m_map.reset();
@@ -313,25 +303,9 @@ SnakePlayer* GameManager::CreatePlayerAt(std::uint32_t playerId, Vec2 pos) {
 
 SnakePlayer* GameManager::SpawnSnake(std::shared_ptr<Data::PlayerData> data, Vec2 pos) {
     const std::uint32_t playerId = data->id;
-    SnakePlayer* snake = nullptr;
-    if (!m_freeSnakes.empty()) {
-        snake = m_freeSnakes.back();
-        m_freeSnakes.pop_back();
-    } else {
-        m_snakeStore.push_back(std::make_unique<SnakePlayer>());
-        snake = m_snakeStore.back().get();
-    }
-    if (!m_freeSlots.empty()) {
-        snake->slot = m_freeSlots.back();
-        m_freeSlots.pop_back();
-    } else {
-        snake->slot = m_slotCount++;
-        if (static_cast<int>(m_slotSnake.size()) < m_slotCount) {
-            m_slotSnake.resize(static_cast<std::size_t>(m_slotCount) * 2, nullptr);
-            m_rekeyed.resize(static_cast<std::size_t>(m_slotCount) * 2, 0u);
-        }
-    }
-    m_slotSnake[static_cast<std::size_t>(snake->slot)] = snake;
+    SnakePlayer* snake = m_snakes.Take();
+    if (m_rekeyed.size() < static_cast<std::size_t>(m_snakes.SlotCapacity()))
+        m_rekeyed.resize(static_cast<std::size_t>(m_snakes.SlotCapacity()), 0u);
     snake->Create(*m_context, std::move(data), pos);
     m_listPlayer.push_back(snake);
     m_playerById.Set(playerId, snake);
@@ -351,13 +325,10 @@ void GameManager::ReleasePlayerAt(int index) {
     SnakePlayer* snake = m_listPlayer[static_cast<std::size_t>(index)];
     const std::uint32_t id = snake->Id();
     snake->Release();
-    m_slotSnake[static_cast<std::size_t>(snake->slot)] = nullptr;
     m_grid.RemoveSlot(snake->slot);
-    m_freeSlots.push_back(snake->slot);
-    snake->slot = -1;
+    m_snakes.Release(snake);
     m_listPlayer.erase(m_listPlayer.begin() + index);
     if (m_playerById.Find(id) == snake) m_playerById.Remove(id);
-    m_releasedSnakes.push_back(snake);
 }
 
 void GameManager::SaveReleasePlayer(std::uint32_t playerId) {
@@ -367,24 +338,9 @@ void GameManager::SaveReleasePlayer(std::uint32_t playerId) {
     ReleasePlayerAt(GetPlayerIndex(playerId));
 }
 
-void GameManager::RecycleSnakes() {
-    for (SnakePlayer* s : m_releasedSnakes) m_freeSnakes.push_back(s);
-    m_releasedSnakes.clear();
-}
+PCSnakeAI* GameManager::TakeAI() { return m_snakes.TakeAI(); }
 
-PCSnakeAI* GameManager::TakeAI() {
-    if (!m_freeAI.empty()) {
-        PCSnakeAI* ai = m_freeAI.back();
-        m_freeAI.pop_back();
-        return ai;
-    }
-    m_aiStore.push_back(std::make_unique<PCSnakeAI>());
-    return m_aiStore.back().get();
-}
-
-void GameManager::ReturnAI(PCSnakeAI* ai) {
-    if (ai != nullptr) m_freeAI.push_back(ai);
-}
+void GameManager::ReturnAI(PCSnakeAI* ai) { m_snakes.ReturnAI(ai); }
 
 void GameManager::GetSnakePlayers(const std::vector<std::uint32_t>& ids, std::vector<SnakePlayer*>& out) const {
     out.clear();

@@ -25,6 +25,7 @@
 
 #include "Engine/Event.h"
 #include "arena/NodeGrid.h"
+#include "arena/SnakePool.h"
 #include "arena/data/ArenaMath.h"
 #include "arena/data/ArenaServices.h"
 #include "arena/data/ArenaViews.h"
@@ -261,7 +262,6 @@ private:
     void StepSnake(std::uint32_t id);
     bool EatAround(Player::SnakePlayer& s);
     void TouchAround(Player::SnakePlayer& s, int r);
-    void RecycleSnakes();
     void UnlinkFood(Entity::Food::NormalFood* food);
     void AddRandomItem(int foodtype);
 
@@ -294,12 +294,8 @@ private:
     void DropRecordsOfEarlierGames();
     std::vector<std::shared_ptr<Data::PlayerData>> m_spareRecords;
 
-    // Pools of snakes and controllers (the step never allocates).
-    std::vector<std::unique_ptr<Player::SnakePlayer>> m_snakeStore;
-    std::vector<Player::SnakePlayer*> m_freeSnakes;
-    std::vector<Player::SnakePlayer*> m_releasedSnakes;  // back to the pool at the next step
-    std::vector<std::unique_ptr<Player::Component::PCSnakeAI>> m_aiStore;
-    std::vector<Player::Component::PCSnakeAI*> m_freeAI;
+    // Snakes, controllers and the slots of the live snakes (the step never allocates).
+    SnakePool m_snakes;
 
     // Per-step scratch.
     std::vector<std::uint32_t> m_updateSet;
@@ -308,9 +304,7 @@ private:
     int m_need = 0;
     int m_start = 0;
     std::vector<Player::SnakePlayer*> m_rankList;
-    // Snake slots (dense numbers of the live snakes) for the touch scan's tables.
-    std::vector<int> m_freeSlots;
-    int m_slotCount = 0;
+    // The touch scan's per-step tables, by snake slot (SnakePool).
     std::vector<int> m_humanSlots;
     std::vector<int> m_rekeyedSlots;       // snakes whose key nodes changed during the pass
     std::vector<std::uint32_t> m_rekeyed;  // per slot: m_rekeyMark while it is in m_rekeyedSlots
@@ -327,7 +321,6 @@ private:
         Vec2 pos;
     };
     std::vector<Candidate> m_candidates;
-    std::vector<Player::SnakePlayer*> m_slotSnake;
     bool m_literalTouch = false;
     enum class Visit { Next, End };
     // One node N met by S's scan (N given by its snake and trail place; the node object is

@@ -45,31 +45,32 @@ inline bool Beyond(Vec2 a, Vec2 b, float limit) {
 }  // namespace
 
 void GameManager::EnterFrame(int frameIndex) {
-    // 1, 2. Only while a game runs; the frame index (or the next one).
+    // Only while a game runs; the context takes the frame index (or the next one).
     if (!m_isRunning) return;
     m_context->currentFrameIndex = frameIndex >= 0 ? frameIndex : m_context->currentFrameIndex + 1;
     ++m_stepCount;
-    // 3. Entities released in earlier steps become reusable.
+    // Reuse: entities and snakes released in earlier steps go back to their pools.
     m_factory.ClearReleasedObjects();
-    RecycleSnakes();
+    m_snakes.Recycle();
     // Delayed calls due by now (AI boost, chase and avoidance ends; multiplayer eaten items).
     RunDelayedCalls();
-    // 4. The update set.
+    // Update set: the snakes on the user's screen block, topped up from the others.
     BuildUpdateSet();
-    // 5. Every snake of the set moves, in rising id order.
+    // Movement pass: every snake of the set moves, in rising id order.
     for (std::uint32_t id : m_updateSet)
         if (SnakePlayer* s = GetPlayer(id)) s->EnterFrame(frameIndex);
-    // 6. Second pass, highest id first.
+    // Second pass, highest id first: the node grid follows the moves, then each snake's roll,
+    // off-screen removal, border, eating, touching and avoiding.
     BeginSecondPass();
     m_grid.Update(m_listPlayer);
     for (auto it = m_updateSet.rbegin(); it != m_updateSet.rend(); ++it) StepSnake(*it);
     m_inSecondPass = false;
-    // 7. The map: food, power-ups, computer snakes, the sea look.
+    // The map's part: the sea look, food, power-ups, computer snakes.
     if (m_map) m_map->EnterFrame(frameIndex);
-    // 8. The snakes taken out off screen, announced once more.
+    // The snakes taken out off screen, announced once more.
     if (onPlayerDie)
         for (std::uint32_t id : m_removed) onPlayerDie(id);
-    // 9. The ranking, once a second.
+    // The ranking, once a second.
     m_playerRankTime += Constants::STEP_TIME;
     if (m_playerRankTime >= Constants::UPDATE_RANK_MINIMAP_TIME) {
         SortTheSnakes();
@@ -120,7 +121,7 @@ void GameManager::BuildUpdateSet() {
         bool unknown = false;
         for (Map::Region* region : regions) {
             for (const Map::Region::SlotCount& c : region->SlotCounts()) {
-                SnakePlayer* owner = c.slot >= 0 ? m_slotSnake[static_cast<std::size_t>(c.slot)] : nullptr;
+                SnakePlayer* owner = c.slot >= 0 ? m_snakes.AtSlot(c.slot) : nullptr;
                 if (owner == nullptr) {
                     unknown = true;
                     continue;
@@ -171,9 +172,9 @@ void GameManager::StepSnake(std::uint32_t id) {
     SnakePlayer* s = GetPlayer(id);
     if (s == nullptr) return;
     Tarn::TarnRandom& random = *m_context->random;
-    // a. The roll of this snake.
+    // The roll of this snake (one draw, whatever happens next).
     const int r = random.Range(0, 10000);
-    // b. Off-screen removal (single-player games only, not in the lobby), while the user has a
+    // Off-screen removal (single-player games only, not in the lobby), while the user has a
     // snake: without one the screen block shows no snake, removal would outrun the map's
     // spawning and the user would be reborn into an empty arena.
     const int othersCount = static_cast<int>(m_others.size());
@@ -186,7 +187,7 @@ void GameManager::StepSnake(std::uint32_t id) {
         if (onPlayerDie) onPlayerDie(id);
         return;
     }
-    // c. Border.
+    // Border.
     if (s->TryHitBound(*m_context)) {
         if (id == 1) m_services->PlayShutdown();
         s->Blast();
@@ -194,7 +195,7 @@ void GameManager::StepSnake(std::uint32_t id) {
         if (onPlayerDie) onPlayerDie(id);
         return;
     }
-    // d. Eating, then e. touching and avoiding.
+    // Eating, then touching and avoiding.
     EatAround(*s);
     TouchAround(*s, r);
 }
@@ -376,7 +377,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
                 for (const NodeGrid::Entry& e : m_grid.At(x, y)) {
                     const auto slot = static_cast<std::size_t>(e.slot);
                     if (e.slot == s.slot || m_rekeyed[slot] == m_rekeyMark) continue;
-                    SnakePlayer* owner = m_slotSnake[slot];
+                    SnakePlayer* owner = m_snakes.AtSlot(e.slot);
                     if (owner == nullptr || !owner->IsAlive()) continue;  // died earlier in the pass
                     const Player::Trail& trail = owner->GetTrail();
                     const int chain = e.chain >= 0 ? e.chain : trail.Count() - 1;
@@ -392,10 +393,10 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
     }
     // Snakes whose key nodes changed in this pass: their key nodes as they are now.
     for (const int slot : m_rekeyedSlots) {
-        const SnakePlayer* other = m_slotSnake[static_cast<std::size_t>(slot)];
+        const SnakePlayer* other = m_snakes.AtSlot(slot);
         if (other == nullptr || other == &s) continue;
         const float far = reach + other->MaxHitBound();
-        SnakePlayer* mutableOther = m_slotSnake[static_cast<std::size_t>(slot)];
+        SnakePlayer* mutableOther = m_snakes.AtSlot(slot);
         other->ForEachKeyNode([&](SnakeNode* n) {
             const Vec2 p = n->Position();
             if (Beyond(head, p, far)) return;
@@ -408,7 +409,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
     }
     if (ai != nullptr) {
         for (const int slot : m_humanSlots) {
-            const SnakePlayer* human = m_slotSnake[static_cast<std::size_t>(slot)];
+            const SnakePlayer* human = m_snakes.AtSlot(slot);
             if (human == nullptr || human == &s || human->Head() == nullptr) continue;
             const std::uint64_t seq = human->BindSeqAt(0);
             if (seq == 0) continue;
@@ -416,7 +417,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
             if (a < 0) continue;
             bool present = false;
             for (const Candidate& c : m_candidates) present |= c.seq == seq;
-            if (!present) m_candidates.push_back({a, seq, m_slotSnake[static_cast<std::size_t>(slot)], 0, human->Position()});
+            if (!present) m_candidates.push_back({a, seq, m_snakes.AtSlot(slot), 0, human->Position()});
         }
     }
     std::sort(m_candidates.begin(), m_candidates.end(), [](const Candidate& p, const Candidate& q) {
@@ -424,7 +425,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
     });
     for (const Candidate& c : m_candidates) {
         // Still listed where it was (a snake that died earlier in the pass took its nodes out).
-        if (!c.owner->IsAlive() || m_slotSnake[static_cast<std::size_t>(c.owner->slot)] != c.owner ||
+        if (!c.owner->IsAlive() || m_snakes.AtSlot(c.owner->slot) != c.owner ||
             c.owner->BindSeqAt(c.chain) != c.seq)
             continue;
         if (VisitNode(s, *c.owner, c.chain, c.pos, r) == Visit::End) return;

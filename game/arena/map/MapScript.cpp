@@ -114,7 +114,7 @@ float MapScript::TakeFrameTime() {
 void MapScript::EnterFrame(int frameIndex) {
     GameManager& gm = m_context->Manager();
     const float frameTime = TakeFrameTime();
-    // 1. The sea look, once the user's snake is big.
+    // The sea look, once the user's snake is big.
     if (gm.isUserPlayerBig() && loadNewBgState == loadBgState::NoStart) {
         m_seaBgVisible = true;
         loadNewBgState = loadBgState::Start;
@@ -128,10 +128,10 @@ void MapScript::EnterFrame(int frameIndex) {
             gm.isSeaType = true;
         }
     }
-    // 2. Random food, except in the first five steps after the last snake pass.
+    // Random food, except in the first five steps after the last snake pass.
     const int d = frameIndex - m_lastActionFrame;
     if (d > 5 && !isForLobby && gm.FoodCount() < m_context->foodMax) gm.AddFoodRandom();
-    // 3. Power-up items every five seconds.
+    // Power-up items every five seconds.
     passSecond += frameTime;
     if (passSecond > CREATE_TOOL_TIME && !isForLobby) {
         passSecond = 0.0f;
@@ -141,7 +141,7 @@ void MapScript::EnterFrame(int frameIndex) {
         if (gm.speedUpNum() < Constants::SPEEDUP_MAX) gm.AddSPEEDUP();
         if (gm.coinNum() < Constants::COINS_MAX) gm.AddCoin();
     }
-    // 4. One computer snake per 61 steps while the game has fewer than it keeps.
+    // One computer snake per 61 steps while the game has fewer than it keeps.
     if (d > 60) {
         m_lastActionFrame = frameIndex;
         const int keep = isForLobby ? Constants::LOBBY_ALL_SNAKE_NUM : Constants::ALL_SNAKE_NUM;

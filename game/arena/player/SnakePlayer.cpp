@@ -223,7 +223,7 @@ void SnakePlayer::EnterFrame(int frameIndex) {
 
 void SnakePlayer::HandleMove() {
     constexpr float dt = Constants::STEP_TIME;
-    // 1. Steering: at most 10 degrees per step, snapping once within 10 degrees.
+    // Steering: at most 10 degrees per step, snapping once within 10 degrees.
     if (!Vec2::IsZero(m_InputMoveDirection)) m_DestMoveDirection = m_InputMoveDirection;
     if (!Vec2::Approximately(m_DestMoveDirection, m_MoveDirection)) {
         if (Vec2::IsZero(m_MoveDirection)) {
@@ -237,7 +237,7 @@ void SnakePlayer::HandleMove() {
             if (a <= 10.0f) m_MoveDirection = m_DestMoveDirection;
         }
     }
-    // 2. Boost cost.
+    // Boost cost.
     Data::SnakeData& sd = m_data->snakeData;
     if (m_MoveSpeed == 6.0f) {
         if (sd.m_experience <= Constants::MIN_EXP_FOR_SPEEDUP) {
@@ -253,12 +253,12 @@ void SnakePlayer::HandleMove() {
             }
         }
     }
-    // 3. The speed-up item raises the speed (it stays raised until the next speed key).
+    // The speed-up item raises the speed (it stays raised until the next speed key).
     if (m_speedUpCD > 0) {
         if (m_MoveSpeed == 3.0f) m_MoveSpeed = 4.0f;
         else if (m_MoveSpeed == 6.0f) m_MoveSpeed = 9.0f;
     }
-    // 4. Moving: the chain shifts one unit per sub-step.
+    // Moving: the chain shifts one unit per sub-step.
     if (!Vec2::IsZero(m_MoveDirection)) {
         const Vec2 n = m_MoveDirection.Normalized();
         const float heading =
