@@ -5,12 +5,24 @@
 #include <cerrno>
 #include <cstring>
 
+#include "network/KCPSocket.h"
+#include "network/LogText.h"
 #include "runtime/Debuger.h"
 
 namespace Tarn::Network {
 namespace {
 constexpr const char* LOG_TAG = "KCPProxy";
+
+void Configure(KCP& kcp) {
+    kcp.NoDelay(1, 10, 2, true);
+    kcp.WndSize(128, 128);
 }
+
+LogLimiter& ResetLog() {
+    static LogLimiter limiter;
+    return limiter;
+}
+}  // namespace
 
 struct KCPProxy::Emulator {
     LinkConditions conditions;
@@ -30,21 +42,37 @@ struct KCPProxy::Emulator {
     bool Chance(int percent) { return percent > 0 && static_cast<int>(Next() % 100) < percent; }
 };
 
-KCPProxy::KCPProxy(std::uint32_t key, const IPEndPoint& remotePoint, int socket)
+KCPProxy::KCPProxy(std::uint32_t key, const IPEndPoint& remotePoint, int socket, std::shared_ptr<RecvBudget> budget)
     : m_Kcp(key, [this](const std::uint8_t* data, int size) { HandleKcpSend(data, size); }),
       m_RemotePoint(remotePoint),
-      m_Socket(socket) {
-    m_Kcp.NoDelay(1, 10, 2, true);
-    m_Kcp.WndSize(128, 128);
+      m_Socket(socket),
+      m_key(key),
+      m_budget(std::move(budget)) {
+    Configure(m_Kcp);
+    m_nowMS = KCPSocket::GetClockMS();
+    m_lastHeardMS = m_nowMS;
 }
 
-KCPProxy::~KCPProxy() = default;
+KCPProxy::~KCPProxy() { ReleaseQueued(m_queuedBytes.exchange(0)); }
 
 void KCPProxy::Dispose() {
     m_Socket = -1;
     m_Listener.Clear();
     m_RecvQueue.Clear();
+    ReleaseQueued(m_queuedBytes.exchange(0));
     m_emulator.reset();
+}
+
+void KCPProxy::ReleaseQueued(std::size_t bytes) {
+    if (m_budget && bytes > 0) m_budget->bytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+bool KCPProxy::IsResponsive(std::uint32_t nowMS, std::uint32_t windowMS) const {
+    if (m_Kcp.IsDeadLink()) return false;
+    if (m_Kcp.WaitSnd() == 0) return true;
+    const std::uint32_t heard = LastHeardMS();
+    const std::uint32_t since = KCP::TimeDiff(heard, m_unackedSinceMS) > 0 ? heard : m_unackedSinceMS;
+    return KCP::TimeDiff(nowMS, since) <= static_cast<std::int32_t>(windowMS);
 }
 
 void KCPProxy::SetLinkConditions(const LinkConditions& conditions) {
@@ -58,6 +86,8 @@ void KCPProxy::SetLinkConditions(const LinkConditions& conditions) {
 // --- sending
 
 bool KCPProxy::DoSend(const std::uint8_t* buff, int size) {
+    if (m_Kcp.WaitSnd() >= SEND_QUEUE_LIMIT) return false;
+    if (m_Kcp.WaitSnd() == 0) m_unackedSinceMS = m_nowMS;
     m_NeedKcpUpdateFlag = true;
     return m_Kcp.Send(buff, size) >= 0;
 }
@@ -98,9 +128,26 @@ void KCPProxy::SendDatagram(const std::uint8_t* buff, int size) {
 // --- receiving
 
 void KCPProxy::DoReceiveInThread(const std::uint8_t* buffer, int size) {
-    const bool queued = m_RecvQueue.PushWith(
-        [&](std::vector<std::uint8_t>& slot) { slot.assign(buffer, buffer + size); }, RECV_QUEUE_LIMIT);
-    if (!queued) m_droppedInThread.fetch_add(1, std::memory_order_relaxed);
+    const auto bytes = static_cast<std::size_t>(size);
+    if (m_budget && m_budget->bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes > m_budget->limit) {
+        m_budget->bytes.fetch_sub(bytes, std::memory_order_relaxed);
+        m_droppedInThread.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    bool queued = false;
+    try {
+        queued = m_RecvQueue.PushWith(
+            [&](std::vector<std::uint8_t>& slot) { slot.assign(buffer, buffer + size); }, RECV_QUEUE_LIMIT);
+    } catch (...) {
+        ReleaseQueued(bytes);
+        throw;  // the receive thread drops the datagram and goes on
+    }
+    if (queued) {
+        m_queuedBytes.fetch_add(bytes, std::memory_order_relaxed);
+    } else {
+        ReleaseQueued(bytes);
+        m_droppedInThread.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 Engine::EventHandle KCPProxy::AddReceiveListener(KCPReceiveListener listener) {
@@ -110,7 +157,7 @@ Engine::EventHandle KCPProxy::AddReceiveListener(KCPReceiveListener listener) {
 void KCPProxy::RemoveReceiveListener(Engine::EventHandle handle) { m_Listener.Remove(handle); }
 
 void KCPProxy::DeliverMessages() {
-    for (;;) {
+    for (int delivered = 0; delivered < MAX_MESSAGES_PER_UPDATE; ++delivered) {
         const int size = m_Kcp.PeekSize();
         if (size < 0) break;
         // An empty message is taken too: left at the head it would hold back every later one.
@@ -121,11 +168,37 @@ void KCPProxy::DeliverMessages() {
     }
 }
 
+// A peer that starts over on an endpoint we still hold a conversation for (a program that got
+// the port of an earlier one) sends its first segment, numbered 0 and acknowledging nothing,
+// stamped later than anything of the old conversation; a late repeat of the old first segment
+// carries an older stamp.
+bool KCPProxy::IsNewConversation(const std::uint8_t* data, int size) const {
+    if (size < static_cast<int>(KCP::OVERHEAD) || m_Kcp.RcvNxt() == 0) return false;
+    const KCP::SegmentHead head = KCP::DecodeHead(data);
+    return head.cmd == KCP::CMD_PUSH && head.sn == 0 && head.una == 0 && KCP::TimeDiff(head.ts, m_lastPeerTs) > 0;
+}
+
+void KCPProxy::ResetConversation() {
+    ++m_resets;
+    std::uint32_t held = 0;
+    if (ResetLog().Allow(held))
+        Debuger::Log(LOG_TAG, "InputDatagram() {0} started a new conversation{1}", m_RemotePoint.ToString(),
+                     HeldText(held));
+    m_Kcp = KCP(m_key, [this](const std::uint8_t* data, int size) { HandleKcpSend(data, size); });
+    Configure(m_Kcp);
+    m_Kcp.Update(m_nowMS);
+    m_NextKcpUpdateTime = m_nowMS;
+}
+
 bool KCPProxy::InputDatagram(const std::vector<std::uint8_t>& datagram) {
     const int size = static_cast<int>(datagram.size());
+    if (KCP::IsWellFormed(datagram.data(), size, m_key) && IsNewConversation(datagram.data(), size)) ResetConversation();
     if (m_Kcp.Input(datagram.data(), size) >= 0) {
         m_NeedKcpUpdateFlag = true;
         m_hasKcpInput = true;
+        m_lastHeardMS.store(m_nowMS, std::memory_order_relaxed);
+        const std::uint32_t ts = KCP::DecodeHead(datagram.data()).ts;
+        if (KCP::TimeDiff(ts, m_lastPeerTs) > 0) m_lastPeerTs = ts;
         DeliverMessages();
         return true;
     }
@@ -138,9 +211,26 @@ void KCPProxy::HandleRecvQueue() {
     if (const std::uint32_t dropped = m_droppedInThread.exchange(0, std::memory_order_relaxed))
         Debuger::Log(LOG_TAG, "HandleRecvQueue() {0}: {1} datagrams dropped, the receive queue was full",
                      m_RemotePoint.ToString(), dropped);
+    if (m_droppedInUpdate > 0) {
+        Debuger::Log(LOG_TAG, "HandleRecvQueue() {0}: {1} datagrams over the work of one update dropped",
+                     m_RemotePoint.ToString(), m_droppedInUpdate);
+        m_droppedInUpdate = 0;
+    }
     m_RecvQueue.Switch();
-    while (!m_RecvQueue.Empty()) {
+    for (int taken = 0; !m_RecvQueue.Empty(); ++taken) {
         std::vector<std::uint8_t>& datagram = m_RecvQueue.Pop();
+        ReleaseQueued(datagram.size());
+        m_queuedBytes.fetch_sub(datagram.size(), std::memory_order_relaxed);
+        struct Trim {  // runs after the datagram was used, whichever way the loop goes on
+            std::vector<std::uint8_t>& slot;
+            ~Trim() {
+                if (slot.capacity() > KEEP_SLOT_BYTES) std::vector<std::uint8_t>().swap(slot);
+            }
+        } trim{datagram};
+        if (taken >= MAX_DATAGRAMS_PER_UPDATE) {
+            ++m_droppedInUpdate;
+            continue;
+        }
         if (datagram.size() < KCP::OVERHEAD) continue;  // shorter than a segment head: never delivered
         if (!m_emulator) {
             if (!InputDatagram(datagram)) return;  // the rest waits for a later update
@@ -164,7 +254,9 @@ void KCPProxy::HandleRecvQueue() {
 }
 
 void KCPProxy::Update(std::uint32_t currentTimeMS) {
+    m_nowMS = currentTimeMS;
     HandleRecvQueue();
+    DeliverMessages();  // what waited beyond the last update's share
     if (m_NeedKcpUpdateFlag || KCP::TimeDiff(currentTimeMS, m_NextKcpUpdateTime) >= 0) {
         m_Kcp.Update(currentTimeMS);
         m_NextKcpUpdateTime = m_Kcp.Check(currentTimeMS);

@@ -32,14 +32,33 @@ struct LinkConditions {
     bool Active() const { return sendLossPercent > 0 || recvLossPercent > 0 || reorderPercent > 0; }
 };
 
+// Bytes of datagrams queued by a socket's receive thread over all its peers: past the limit new
+// datagrams are dropped, so a flood from many sources cannot drive memory out.
+struct RecvBudget {
+    explicit RecvBudget(std::size_t limitBytes) : limit(limitBytes) {}
+    std::atomic<std::size_t> bytes{0};
+    const std::size_t limit;
+};
+
 class KCPProxy {
 public:
     static constexpr std::size_t RECV_QUEUE_CAPACITY = 128;
     // Datagrams waiting for the driving thread, at most; more are dropped like a full socket
     // buffer drops them (KCP resends), so a peer cannot grow memory while the owner is slow.
-    static constexpr std::size_t RECV_QUEUE_LIMIT = 4096;
+    static constexpr std::size_t RECV_QUEUE_LIMIT = 256;
+    // Work per update: datagrams fed to KCP (the rest of the queue is dropped, KCP resends what
+    // mattered) and messages handed to listeners (the rest waits in KCP, whose window then
+    // holds the sender back). One busy peer cannot take the owner's thread.
+    static constexpr int MAX_DATAGRAMS_PER_UPDATE = 128;
+    static constexpr int MAX_MESSAGES_PER_UPDATE = 64;
+    // Segments waiting to be acknowledged by the peer, at most: a peer that never acknowledges
+    // gets no more (DoSend refuses) instead of growing the queue without end.
+    static constexpr int SEND_QUEUE_LIMIT = 8192;
+    // A slot that held a datagram larger than a KCP segment gives its storage back.
+    static constexpr std::size_t KEEP_SLOT_BYTES = 2048;
 
-    KCPProxy(std::uint32_t key, const IPEndPoint& remotePoint, int socket);
+    KCPProxy(std::uint32_t key, const IPEndPoint& remotePoint, int socket,
+             std::shared_ptr<RecvBudget> budget = nullptr);
     ~KCPProxy();
     KCPProxy(const KCPProxy&) = delete;
     KCPProxy& operator=(const KCPProxy&) = delete;
@@ -58,6 +77,16 @@ public:
     KCP& Kcp() { return m_Kcp; }
     bool HasKcpInput() const { return m_hasKcpInput; }  // a datagram of ours was accepted from the peer
 
+    // --- liveness (driving thread; times on the clock given to Update)
+    std::uint32_t LastHeardMS() const { return m_lastHeardMS.load(std::memory_order_relaxed); }
+    // False when something we sent has waited longer than windowMS with nothing heard from the
+    // peer since, or KCP gave a segment up: nobody is answering at that endpoint.
+    bool IsResponsive(std::uint32_t nowMS, std::uint32_t windowMS) const;
+    std::uint32_t ConversationResets() const { return m_resets; }  // new conversations from the endpoint
+    // A pinned peer (a seated player, a game session) is never forgotten for being idle.
+    bool IsPinned() const { return m_pinned.load(std::memory_order_relaxed); }
+    void SetPinned(bool pinned) { m_pinned.store(pinned, std::memory_order_relaxed); }
+
     // --- receive thread
     void DoReceiveInThread(const std::uint8_t* buffer, int size);
 
@@ -66,6 +95,9 @@ private:
     void SendDatagram(const std::uint8_t* buff, int size);
     bool InputDatagram(const std::vector<std::uint8_t>& datagram);  // false: raw, drain ends
     void DeliverMessages();
+    bool IsNewConversation(const std::uint8_t* data, int size) const;
+    void ResetConversation();
+    void ReleaseQueued(std::size_t bytes);
 
     KCP m_Kcp;
     bool m_NeedKcpUpdateFlag = false;
@@ -80,6 +112,16 @@ private:
     std::atomic<std::uint32_t> m_droppedInThread{0};  // datagrams refused by a full queue
     std::uint32_t m_sendFailures = 0;
     bool m_hasKcpInput = false;
+    std::uint32_t m_key;
+    std::shared_ptr<RecvBudget> m_budget;
+    std::atomic<std::size_t> m_queuedBytes{0};
+    std::atomic<bool> m_pinned{false};
+    std::atomic<std::uint32_t> m_lastHeardMS{0};
+    std::uint32_t m_nowMS = 0;
+    std::uint32_t m_unackedSinceMS = 0;  // when the send queue last went from empty to busy
+    std::uint32_t m_lastPeerTs = 0;      // newest time stamp seen on the peer's segments
+    std::uint32_t m_resets = 0;
+    std::uint32_t m_droppedInUpdate = 0;
 };
 
 }  // namespace Tarn::Network

@@ -10,16 +10,15 @@
 #include <cstring>
 #include <system_error>
 
+#include "network/LogText.h"
 #include "network/UdpSocket.h"
 #include "runtime/Debuger.h"
 
 namespace Tarn::Network {
 namespace {
 
-// A peer is whoever sends us a datagram; beyond this many, new senders are ignored so that a
-// flood of forged sources cannot grow the list without end.
-constexpr std::size_t MAX_PEERS = 1024;
 constexpr int RECV_POLL_MS = 100;  // the receive thread re-checks the running flag this often
+constexpr std::uint32_t IDLE_CHECK_MS = 1000;
 
 }  // namespace
 
@@ -83,7 +82,9 @@ void KCPSocket::Dispose() {
     {
         std::lock_guard lock(m_listLock);
         for (const auto& proxy : m_ListKcp) proxy->Dispose();
+        for (const auto& proxy : m_evicted) proxy->Dispose();
         m_ListKcp.clear();
+        m_evicted.clear();
     }
     if (m_SystemSocket >= 0) ::close(m_SystemSocket);
     m_SystemSocket = -1;
@@ -119,7 +120,55 @@ void KCPSocket::Thread_Recv() {
         }
         if (n < 1) continue;
         const IPEndPoint sender = IPEndPoint::FromSockAddr(reinterpret_cast<sockaddr*>(&from));
-        if (const auto proxy = GetKcp(sender, true)) proxy->DoReceiveInThread(buffer, static_cast<int>(n));
+        try {
+            ReceiveInThread(buffer, static_cast<int>(n), sender);
+        } catch (const std::exception& e) {
+            // Out of memory, say: this datagram is lost, the socket goes on.
+            static LogLimiter limiter;
+            std::uint32_t held = 0;
+            if (limiter.Allow(held))
+                Debuger::LogWarning(LOG_TAG, "Thread_Recv() dropped a datagram: {0}{1}", e.what(), HeldText(held));
+        }
+    }
+}
+
+void KCPSocket::ReceiveInThread(const std::uint8_t* buffer, int size, const IPEndPoint& sender) {
+    if (!IsValidKcpIPEndPoint(sender)) return;
+    std::shared_ptr<KCPProxy> proxy;
+    {
+        std::lock_guard lock(m_listLock);
+        proxy = FindKcpLocked(sender);
+        // Only a sender that speaks our conversation becomes a peer; anything else is raw and
+        // waits, bounded, for the any-endpoint listeners.
+        if (!proxy && KCP::IsWellFormed(buffer, size, m_KcpKey)) proxy = AddKcpLocked(sender);
+    }
+    if (proxy) {
+        proxy->DoReceiveInThread(buffer, size);
+        return;
+    }
+    if (size < static_cast<int>(KCP::OVERHEAD) || !m_acceptRaw) return;  // as a peer's queue drops them
+    const bool queued = m_rawQueue.PushWith(
+        [&](RawDatagram& slot) {
+            slot.from = sender;
+            slot.data.assign(buffer, buffer + size);
+        },
+        RAW_QUEUE_LIMIT);
+    if (!queued) m_droppedRaw.fetch_add(1, std::memory_order_relaxed);
+}
+
+void KCPSocket::DeliverRaw() {
+    if (const std::uint32_t dropped = m_droppedRaw.exchange(0, std::memory_order_relaxed)) {
+        static LogLimiter limiter;
+        std::uint32_t held = 0;
+        if (limiter.Allow(held))
+            Debuger::Log(LOG_TAG, "Update() {0} datagrams from senders without a conversation dropped{1}", dropped,
+                         HeldText(held));
+    }
+    m_rawQueue.Switch();
+    while (!m_rawQueue.Empty() && m_IsRunning) {
+        RawDatagram& raw = m_rawQueue.Pop();
+        OnReceiveAny(raw.data.data(), static_cast<int>(raw.data.size()), raw.from);
+        if (raw.data.capacity() > KCPProxy::KEEP_SLOT_BYTES) std::vector<std::uint8_t>().swap(raw.data);
     }
 }
 
@@ -176,11 +225,33 @@ std::shared_ptr<KCPProxy> KCPSocket::GetKcp(const IPEndPoint& ipep, bool autoAdd
     std::lock_guard lock(m_listLock);
     if (auto found = FindKcpLocked(ipep)) return found;
     if (!autoAdd || !m_IsRunning) return nullptr;
+    return AddKcpLocked(ipep);
+}
+
+std::shared_ptr<KCPProxy> KCPSocket::AddKcpLocked(const IPEndPoint& ipep) {
+    if (!m_IsRunning) return nullptr;
     if (m_ListKcp.size() >= MAX_PEERS) {
-        Debuger::LogWarning(LOG_TAG, "GetKcp() {0} peers already, ignoring {1}", m_ListKcp.size(), ipep.ToString());
-        return nullptr;
+        // Full: the unpinned peer heard longest ago makes room, so that a flood of new sources
+        // pushes out its own kind and not the players who keep talking.
+        auto oldest = m_ListKcp.end();
+        for (auto it = m_ListKcp.begin(); it != m_ListKcp.end(); ++it) {
+            if ((*it)->IsPinned()) continue;
+            if (oldest == m_ListKcp.end() || KCP::TimeDiff((*oldest)->LastHeardMS(), (*it)->LastHeardMS()) > 0)
+                oldest = it;
+        }
+        if (oldest == m_ListKcp.end()) {
+            static LogLimiter limiter;
+            std::uint32_t held = 0;
+            if (limiter.Allow(held))
+                Debuger::LogWarning(LOG_TAG, "GetKcp() {0} pinned peers, ignoring {1}{2}", m_ListKcp.size(),
+                                    ipep.ToString(), HeldText(held));
+            return nullptr;
+        }
+        // Disposed by the driving thread, which may be updating it right now.
+        m_evicted.push_back(std::move(*oldest));
+        m_ListKcp.erase(oldest);
     }
-    auto proxy = std::make_shared<KCPProxy>(m_KcpKey, ipep, m_SystemSocket);
+    auto proxy = std::make_shared<KCPProxy>(m_KcpKey, ipep, m_SystemSocket, m_budget);
     proxy->AddReceiveListener([this](const std::uint8_t* buffer, int size, const IPEndPoint& remotePoint) {
         OnReceiveAny(buffer, size, remotePoint);
     });
@@ -206,6 +277,46 @@ void KCPSocket::CloseKcp(const IPEndPoint& ipep) {
 std::size_t KCPSocket::PeerCount() const {
     std::lock_guard lock(m_listLock);
     return m_ListKcp.size();
+}
+
+void KCPSocket::SetPinned(const IPEndPoint& ipep, bool pinned) {
+    if (const auto proxy = GetKcp(ipep, pinned)) proxy->SetPinned(pinned);
+}
+
+bool KCPSocket::IsResponsive(const IPEndPoint& ipep, std::uint32_t windowMS) {
+    const auto proxy = GetKcp(ipep, false);
+    return proxy && proxy->IsResponsive(GetClockMS(), windowMS);
+}
+
+void KCPSocket::ForgetIdlePeers(std::uint32_t nowMS) {
+    if (KCP::TimeDiff(nowMS, m_nextIdleCheckMS) < 0) return;
+    m_nextIdleCheckMS = nowMS + IDLE_CHECK_MS;
+    std::vector<std::shared_ptr<KCPProxy>> gone;
+    {
+        std::lock_guard lock(m_listLock);
+        if (m_ListKcp.size() <= KEEP_PEERS) return;
+        for (auto it = m_ListKcp.begin(); it != m_ListKcp.end();) {
+            KCPProxy& proxy = **it;
+            const bool idle = proxy.Kcp().WaitSnd() == 0 &&
+                              KCP::TimeDiff(nowMS, proxy.LastHeardMS()) > static_cast<std::int32_t>(PEER_IDLE_MS);
+            if (!proxy.IsPinned() && (idle || proxy.Kcp().IsDeadLink())) {
+                gone.push_back(*it);
+                it = m_ListKcp.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto& proxy : gone) proxy->Dispose();
+}
+
+void KCPSocket::DisposeEvicted() {
+    std::vector<std::shared_ptr<KCPProxy>> evicted;
+    {
+        std::lock_guard lock(m_listLock);
+        evicted.swap(m_evicted);
+    }
+    for (const auto& proxy : evicted) proxy->Dispose();
 }
 
 // --- sending
@@ -250,6 +361,9 @@ void KCPSocket::Update(std::uint32_t nowMS) {
         proxy->Update(nowMS);
     }
     m_updateList.clear();
+    DisposeEvicted();
+    if (m_IsRunning) DeliverRaw();
+    if (m_IsRunning) ForgetIdlePeers(nowMS);
     m_updating = false;
 }
 

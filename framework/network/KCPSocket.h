@@ -57,6 +57,22 @@ public:
     std::shared_ptr<KCPProxy> GetKcp(const IPEndPoint& ipep, bool autoAdd = true);  // null: none
     void CloseKcp(const IPEndPoint& ipep);  // forgets the peer's conversation
     std::size_t PeerCount() const;
+    // A pinned peer is never forgotten for being quiet nor pushed out by new ones (the owner's
+    // players); pinning creates the peer when needed.
+    void SetPinned(const IPEndPoint& ipep, bool pinned);
+    // Whether someone answers at the endpoint (KCPProxy::IsResponsive); false without a peer.
+    bool IsResponsive(const IPEndPoint& ipep, std::uint32_t windowMS);
+
+    // Peers: at most MAX_PEERS; a new one then replaces the unpinned peer heard longest ago.
+    // While more than KEEP_PEERS exist, unpinned peers quiet for PEER_IDLE_MS with nothing
+    // to send are forgotten, and so are peers KCP has given up on.
+    static constexpr std::size_t MAX_PEERS = 512;
+    static constexpr std::size_t KEEP_PEERS = 16;
+    static constexpr std::uint32_t PEER_IDLE_MS = 30000;
+    // Datagrams waiting for the driving thread over all peers, in bytes, and datagrams from
+    // senders without a conversation (broadcast calls) waiting, at most.
+    static constexpr std::size_t RECV_BUDGET_BYTES = 8u << 20;
+    static constexpr std::size_t RAW_QUEUE_LIMIT = 64;
 
     // --- sending: a KCP message to a peer, or one raw datagram to the broadcast address
     bool SendTo(const std::uint8_t* buffer, int size, const IPEndPoint& remotePoint);
@@ -74,6 +90,10 @@ public:
     Engine::EventHandle AddReceiveListener(KCPReceiveListener listener);  // every message of every peer
     void RemoveReceiveListener(Engine::EventHandle handle);
 
+    // Datagrams from senders without a conversation go to the any-endpoint listeners (broadcast
+    // calls) unless this is off (a socket that only ever talks KCP).
+    void SetAcceptRaw(bool accept) { m_acceptRaw = accept; }
+
     // --- diagnostics: imitate a bad link on this socket's datagrams (existing and new peers)
     void SetLinkConditions(const LinkConditions& conditions);
 
@@ -83,8 +103,13 @@ public:
 private:
     bool Open(const IPEndPoint& bindPoint);
     void Thread_Recv();
+    void ReceiveInThread(const std::uint8_t* buffer, int size, const IPEndPoint& sender);
     void OnReceiveAny(const std::uint8_t* buffer, int size, const IPEndPoint& remotePoint);
     std::shared_ptr<KCPProxy> FindKcpLocked(const IPEndPoint& ipep) const;
+    std::shared_ptr<KCPProxy> AddKcpLocked(const IPEndPoint& ipep);
+    void DeliverRaw();
+    void ForgetIdlePeers(std::uint32_t nowMS);
+    void DisposeEvicted();
 
     std::string LOG_TAG = "KCPSocket";
     std::atomic<bool> m_IsRunning{false};
@@ -98,10 +123,20 @@ private:
     mutable std::mutex m_listLock;  // guards m_ListKcp and m_linkConditions
     std::vector<std::shared_ptr<KCPProxy>> m_ListKcp;  // in order of creation
     std::vector<std::shared_ptr<KCPProxy>> m_updateList;  // driving thread's snapshot, reused
+    std::vector<std::shared_ptr<KCPProxy>> m_evicted;     // pushed out by new peers, disposed in Update
     bool m_updating = false;
     LinkConditions m_linkConditions;
     std::uint32_t m_KcpKey;
     KCPReceiveEvent m_AnyEPListener;
+    std::shared_ptr<RecvBudget> m_budget = std::make_shared<RecvBudget>(RECV_BUDGET_BYTES);
+    struct RawDatagram {
+        IPEndPoint from;
+        std::vector<std::uint8_t> data;
+    };
+    SwitchQueue<RawDatagram> m_rawQueue{8};
+    std::atomic<std::uint32_t> m_droppedRaw{0};
+    std::uint32_t m_nextIdleCheckMS = 0;
+    std::atomic<bool> m_acceptRaw{true};
 };
 
 }  // namespace Tarn::Network

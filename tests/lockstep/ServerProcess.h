@@ -56,6 +56,28 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
+
+    // Resident memory in kB (VmRSS of /proc/<pid>/status), -1 when unreadable.
+    long RssKB() const {
+        std::ifstream in("/proc/" + std::to_string(m_pid) + "/status");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        }
+        return -1;
+    }
+
+    // Whether the process is still running (not exited, not a zombie).
+    bool Alive() {
+        if (m_pid <= 0 || m_reaped) return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_reaped = true;
+            return false;
+        }
+        return true;
+    }
 
     // The next line of standard output, or nothing after the time limit or at its end.
     std::optional<std::string> ReadLine(std::chrono::milliseconds limit) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LockstepTestUtil.h"
+#include "network/lockstep/FSPAuth.h"
 #include "network/lockstep/FSPDef.h"
 #include "network/lockstep/FSPGame.h"
 #include "network/lockstep/FSPRecords.h"
@@ -82,7 +83,11 @@ struct GameFixture : ::testing::Test {
         auto it = host.sessions.find(sid);
         if (it != host.sessions.end()) it->second->Receive(data, from ? *from : EndPointOf(sid));
     }
-    void Auth(std::uint32_t sid) { Send(sid, FSPVKeyBase::AUTH, AuthOf(sid)); }
+    // The AUTH a client sends for the challenge of its endpoint.
+    void Auth(std::uint32_t sid, const IPEndPoint* from = nullptr) {
+        Send(sid, FSPVKeyBase::AUTH, AuthProof(AuthOf(sid), game.GetPlayer(sid)->ChallengeFor(from ? *from : EndPointOf(sid))),
+             from);
+    }
     void AuthAll(int players) {
         for (int id = 1; id <= players; ++id) Auth(id);
     }
@@ -196,38 +201,41 @@ TEST_F(GameFixture, CommandsBeforeAuthAreDropped) {
     EXPECT_EQ(Take(2), (std::vector<std::string>{F(0, K(100, 0, 0)), F(0, K(101, 1, 0)), F(1)}));
 }
 
-TEST_F(GameFixture, AuthNeedsThePlayersOwnValue) {
-    LockstepTest::LogCapture log;
+TEST_F(GameFixture, AuthNeedsAProofOfThePlayersOwnValueForItsEndPoint) {
     Create(2);
-    Send(1, FSPVKeyBase::AUTH, AuthOf(2));  // another player's value
-    Send(1, FSPVKeyBase::AUTH, 0);
-    EXPECT_FALSE(Session(1).HasEndPoint());  // a wrong AUTH binds nothing
-    EXPECT_FALSE(game.GetPlayer(1)->HasAuth());
+    const std::int32_t nonce = game.GetPlayer(1)->ChallengeFor(EndPointOf(1));
+    for (const std::int32_t wrong : {AuthOf(1),  // the value itself never passes
+                                     AuthProof(AuthOf(2), nonce),  // another player's
+                                     AuthProof(AuthOf(1), game.GetPlayer(1)->ChallengeFor(EndPointOf(1, 5))), 0}) {
+        Send(1, FSPVKeyBase::AUTH, wrong);
+        EXPECT_FALSE(Session(1).HasEndPoint()) << wrong;  // a wrong AUTH binds nothing
+        EXPECT_FALSE(game.GetPlayer(1)->HasAuth()) << wrong;
+    }
     Send(1, FSPVKeyBase::GAME_BEGIN);
     EXPECT_FALSE(game.GetPlayer(1)->HasAuth());
+    EXPECT_NE(nonce, game.GetPlayer(2)->ChallengeFor(EndPointOf(1)));  // challenges are per player
 
     Auth(1);
     EXPECT_TRUE(game.GetPlayer(1)->HasAuth());
     EXPECT_EQ(Session(1).EndPoint(), EndPointOf(1));
 
     EXPECT_FALSE(game.GetPlayer(1)->SetAuth(AuthOf(1) + 1));
-    EXPECT_GE(log.Count(Engine::LogLevel::Warning, "来自未认证地址的命令被丢弃"), 3);
 }
 
-TEST_F(GameFixture, SecondAuthIsForwardedLikeAGameKey) {
+TEST_F(GameFixture, SecondAuthStaysOutOfFrames) {
     ToControlStart();
     Auth(1);
     game.EnterFrame();
-    const auto frames = Take(1);
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0], F(2, K(108, AuthOf(1), 1)));
+    EXPECT_EQ(Take(1), std::vector<std::string>{F(2)});  // the others never see a proof
 }
 
 TEST_F(GameFixture, StrangerNamingASessionChangesNothing) {
     ToControlStart();
     const IPEndPoint stranger = IPEndPoint::Parse("127.0.0.9", 40000);
     Send(1, 11, 1, &stranger);                         // a key
-    Send(1, FSPVKeyBase::AUTH, 12345, &stranger);      // a guessed auth
+    Send(1, FSPVKeyBase::AUTH, 12345, &stranger);      // a guessed proof
+    Send(1, FSPVKeyBase::AUTH, AuthProof(AuthOf(1), game.GetPlayer(1)->ChallengeFor(EndPointOf(1))),
+         &stranger);  // the player's own proof, replayed from elsewhere
     Send(1, FSPVKeyBase::GAME_EXIT, 0, &stranger);     // an exit on the player's behalf
     game.EnterFrame();
     EXPECT_EQ(Session(1).EndPoint(), EndPointOf(1));  // frames still go to the player
@@ -239,10 +247,10 @@ TEST_F(GameFixture, StrangerNamingASessionChangesNothing) {
 TEST_F(GameFixture, ReconnectFromANewEndPointNeedsTheRightAuth) {
     ToControlStart();
     const IPEndPoint moved = EndPointOf(1, 5);
-    Send(1, FSPVKeyBase::AUTH, AuthOf(1), &moved);
+    Auth(1, &moved);
     EXPECT_EQ(Session(1).EndPoint(), moved);
     EXPECT_TRUE(Session(1).IsEndPointChanged());
-    EXPECT_TRUE(game.GetPlayer(1)->HasAuth());  // lost by the move, restored by this AUTH
+    EXPECT_TRUE(game.GetPlayer(1)->HasAuth());  // moved and authenticated by the one proof
 
     Send(1, 11, 3, &moved);
     Send(1, 11, 4);  // from the old endpoint: no longer the player's
@@ -323,7 +331,7 @@ TEST_F(GameFixture, AddingPlayers) {
     EXPECT_EQ(game.GetPlayer(5)->AuthId(), 99);
 
     AuthAll(31);
-    Send(5, FSPVKeyBase::AUTH, 99);
+    Send(5, FSPVKeyBase::AUTH, AuthProof(99, game.GetPlayer(5)->ChallengeFor(EndPointOf(5))));
     All(31, FSPVKeyBase::GAME_BEGIN);
     game.EnterFrame();
     EXPECT_EQ(game.State(), FSPGameState::GameBegin);  // 31 bits make a full flag word

@@ -154,16 +154,20 @@ void KCP::MoveToRecvQueue() {
 
 // --- input
 
-int KCP::Validate(const std::uint8_t* data, int size) const {
+bool KCP::IsWellFormed(const std::uint8_t* data, int size, std::uint32_t conv) {
+    return Validate(data, size, conv, WND_RCV) == INPUT_OK;
+}
+
+int KCP::Validate(const std::uint8_t* data, int size, std::uint32_t conv, std::uint32_t rcvWnd) {
     if (data == nullptr || size < static_cast<int>(OVERHEAD)) return INPUT_CONV;
     std::uint32_t remaining = static_cast<std::uint32_t>(size);
     const std::uint8_t* p = data;
     while (remaining >= OVERHEAD) {
         const SegmentHead head = DecodeHead(p);
-        if (head.conv != m_conv) return INPUT_CONV;
+        if (head.conv != conv) return INPUT_CONV;
         if (head.len > remaining - OVERHEAD) return INPUT_LENGTH;
         if (head.cmd < CMD_PUSH || head.cmd > CMD_WINS) return INPUT_COMMAND;
-        if (head.cmd == CMD_PUSH && head.frg >= m_rcvWnd) return INPUT_FRAGMENT;
+        if (head.cmd == CMD_PUSH && head.frg >= rcvWnd) return INPUT_FRAGMENT;
         p += OVERHEAD + head.len;
         remaining -= OVERHEAD + head.len;
     }
@@ -171,7 +175,7 @@ int KCP::Validate(const std::uint8_t* data, int size) const {
 }
 
 int KCP::Input(const std::uint8_t* data, int size) {
-    const int valid = Validate(data, size);
+    const int valid = Validate(data, size, m_conv, m_rcvWnd);
     if (valid != INPUT_OK) {
         // Another conversation is the ordinary raw path of the socket: not worth a line.
         if (valid != INPUT_CONV || size < static_cast<int>(OVERHEAD))

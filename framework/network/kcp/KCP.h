@@ -74,6 +74,10 @@ public:
         return static_cast<std::int32_t>(later - earlier);
     }
 
+    // A datagram that Input of a fresh conversation conv would take: a new peer is created only
+    // for one of these.
+    static bool IsWellFormed(const std::uint8_t* data, int size, std::uint32_t conv);
+
     using Output = std::function<void(const std::uint8_t* data, int size)>;
 
     KCP(std::uint32_t conv, Output output);
@@ -105,6 +109,8 @@ public:
     bool IsDeadLink() const { return m_deadLink; }  // a segment was sent DEADLINK times
     std::uint32_t RxRto() const { return m_rxRto; }
     std::uint32_t RxSrtt() const { return static_cast<std::uint32_t>(m_rxSrtt); }
+    std::uint32_t RcvNxt() const { return m_rcvNxt; }  // next sequence number expected from the peer
+    std::uint32_t SndUna() const { return m_sndUna; }  // oldest of ours the peer has not acknowledged
 
 private:
     struct Segment {
@@ -121,7 +127,7 @@ private:
     SegmentList::iterator NewSegment(SegmentList& into, SegmentList::iterator before);
     void FreeSegment(SegmentList& from, SegmentList::iterator it);
 
-    int Validate(const std::uint8_t* data, int size) const;
+    static int Validate(const std::uint8_t* data, int size, std::uint32_t conv, std::uint32_t rcvWnd);
     void UpdateAck(std::int32_t rtt);
     void ShrinkBuf();
     void ParseAck(std::uint32_t sn);

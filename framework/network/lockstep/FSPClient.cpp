@@ -3,6 +3,7 @@
 #include "network/KCPSocket.h"
 #include "network/NetCheck.h"
 #include "network/PBSerializer.h"
+#include "network/lockstep/FSPAuth.h"
 #include "network/lockstep/FSPDef.h"
 #include "network/lockstep/FSPRecords.h"
 #include "network/lockstep/FSPSession.h"
@@ -73,6 +74,8 @@ bool FSPClient::Connect(const std::string& host, int port) {
 void FSPClient::Disconnect() {
     if (m_Socket || m_IsRunning) Debuger::Log(LOG_TAG_MAIN, "Disconnect()");
     m_IsRunning = false;
+    m_AuthPending = false;
+    m_Held.clear();
     if (m_Socket) {
         if (m_InUpdate) {
             m_RetiredSocket = std::move(m_Socket);
@@ -94,7 +97,19 @@ void FSPClient::Close() {
 
 void FSPClient::VerifyAuth() {
     m_WaitForSendAuth = false;
-    SendFSP(FSPVKeyBase::AUTH, m_AuthId, 0);
+    if (!m_IsRunning || !m_Socket) return;
+    if (SendKey(FSPVKeyBase::AUTH, nullptr, 0)) m_AuthPending = true;
+}
+
+void FSPClient::AnswerChallenge(std::int32_t nonce) {
+    const std::int32_t proof = AuthProof(m_AuthId, nonce);
+    if (!SendKey(FSPVKeyBase::AUTH, &proof, 0)) return;
+    const bool wasPending = m_AuthPending;
+    m_AuthPending = false;
+    if (!wasPending) return;
+    std::vector<HeldCommand> held;
+    held.swap(m_Held);
+    for (const HeldCommand& c : held) SendKey(c.vkey, &c.arg, c.clientFrameId);
 }
 
 void FSPClient::Reconnect() {
@@ -109,8 +124,26 @@ int FSPClient::LocalPort() const { return m_Socket ? m_Socket->SelfPort() : 0; }
 
 bool FSPClient::SendFSP(std::int32_t vkey, std::int32_t arg, std::int32_t clientFrameId) {
     if (!m_IsRunning || !m_Socket) return false;
+    if (vkey == FSPVKeyBase::AUTH) {  // the auth id never goes out as it is
+        VerifyAuth();
+        return true;
+    }
+    if (m_AuthPending) {
+        if (m_Held.size() >= MAX_HELD_COMMANDS) {
+            Debuger::LogWarning(LOG_TAG_SEND, "SendFSP() 等待认证时命令过多，已丢弃! vkey = {0}", vkey);
+            return false;
+        }
+        m_Held.push_back({vkey, arg, clientFrameId});
+        return true;
+    }
+    return SendKey(vkey, &arg, clientFrameId);
+}
+
+bool FSPClient::SendKey(std::int32_t vkey, const std::int32_t* arg, std::int32_t clientFrameId) {
     if (m_TempSendData.vkeys_size() == 0) m_TempSendData.add_vkeys();
-    SetVKey(*m_TempSendData.mutable_vkeys(0), vkey, arg, static_cast<std::uint32_t>(clientFrameId));
+    FSPVKey& key = *m_TempSendData.mutable_vkeys(0);
+    SetVKey(key, vkey, arg ? *arg : 0, static_cast<std::uint32_t>(clientFrameId));
+    if (!arg) key.clear_args();
     const int size = PBSerializer::NSerialize(m_TempSendData, m_TempSendBuf.data(), SEND_BUFFER_SIZE);
     if (size < 0) {
         Debuger::LogError(LOG_TAG_SEND, "SendFSP() 消息超过发送缓冲! vkey = {0}", vkey);
@@ -133,10 +166,7 @@ void FSPClient::EnterFrame() {
             Debuger::Log(LOG_TAG_MAIN, "EnterFrame() 等待重连，但是网络不可用！");
         }
     }
-    if (m_WaitForSendAuth) {
-        m_WaitForSendAuth = false;
-        SendFSP(FSPVKeyBase::AUTH, m_AuthId, 0);
-    }
+    if (m_WaitForSendAuth) VerifyAuth();
 }
 
 void FSPClient::OnReceive(const std::uint8_t* buffer, int size, const IPEndPoint& remotePoint) {
@@ -146,6 +176,12 @@ void FSPClient::OnReceive(const std::uint8_t* buffer, int size, const IPEndPoint
         return;
     }
     for (const FSPFrame& frame : m_RecvData.frames()) {
+        // The server's challenge: an unnumbered frame holding only an AUTH. Answered here, never
+        // passed on (a game frame never carries AUTH).
+        if (frame.frameid() == 0 && frame.vkeys_size() == 1 && frame.vkeys(0).vkey() == FSPVKeyBase::AUTH) {
+            if (frame.vkeys(0).args_size() == 1) AnswerChallenge(frame.vkeys(0).args(0));
+            continue;
+        }
         if (!m_RecvListener) return;  // closed by the listener
         const Listener listener = m_RecvListener;  // survives a Close inside the call
         listener(frame);

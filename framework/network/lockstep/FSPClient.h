@@ -42,7 +42,11 @@ public:
     void Disconnect();  // keeps the listener and settings for Connect/Reconnect
     void Close();       // disconnects and drops the listener
     void Reconnect();   // a new socket (new local port) to the same server, then AUTH
-    void VerifyAuth();  // sends AUTH with the auth id at client frame 0
+    // Asks the server for a challenge and answers it with a proof of the auth id (FSPAuth.h);
+    // commands sent meanwhile wait and follow the proof in order.
+    void VerifyAuth();
+    bool IsAuthPending() const { return m_AuthPending; }
+    static constexpr std::size_t MAX_HELD_COMMANDS = 256;
     bool IsRunning() const { return m_IsRunning; }
 
     // --- traffic
@@ -60,6 +64,11 @@ public:
 
 private:
     void OnReceive(const std::uint8_t* buffer, int size, const IPEndPoint& remotePoint);
+    bool SendKey(std::int32_t vkey, const std::int32_t* arg, std::int32_t clientFrameId);  // arg null: none
+    void AnswerChallenge(std::int32_t nonce);
+    struct HeldCommand {
+        std::int32_t vkey, arg, clientFrameId;
+    };
 
     std::string LOG_TAG_SEND = "FSPClient_Send";
     std::string LOG_TAG_RECV = "FSPClient_Recv";
@@ -81,6 +90,8 @@ private:
     std::vector<std::uint8_t> m_TempSendBuf;
     FSPDataS2C m_RecvData;  // reused for every received message
     LinkConditions m_LinkConditions;
+    bool m_AuthPending = false;
+    std::vector<HeldCommand> m_Held;
 };
 
 }  // namespace Tarn::Network::FSPLite::Client

@@ -19,6 +19,19 @@ struct FSPVKeyBase {
     static constexpr std::int32_t PING = 109;           // forwarded like a game command
 };
 
+// Bounds on what a client may send. Our client sends one command with one value per message
+// (at most 128 encoded bytes); the server refuses more before it looks inside, and caps the
+// commands one player adds to one frame so that a frame of MaxPlayerNum players always fits a
+// session's message (FSPSession::SEND_BUFFER_SIZE).
+struct FSPLimits {
+    static constexpr int MAX_C2S_MESSAGE_BYTES = 128;
+    static constexpr int MAX_KEYS_PER_MESSAGE = 8;
+    static constexpr int MAX_ARGS_PER_KEY = 2;
+    static constexpr int MAX_KEYS_PER_PLAYER_FRAME = 20;
+    // Encoded size of one command at most: head 2, vkey 11, args 2 * 11, player id 6.
+    static constexpr int MAX_KEY_BYTES = 2 + 11 + MAX_ARGS_PER_KEY * 11 + 6;
+};
+
 enum class FSPGameState : std::int32_t {
     None = 0,
     Create = 1,

@@ -1,5 +1,6 @@
 #include "network/lockstep/FSPGame.h"
 
+#include "network/LogText.h"
 #include "network/lockstep/FSPRecords.h"
 #include "runtime/Debuger.h"
 
@@ -7,6 +8,10 @@ namespace Tarn::Network::FSPLite::Server {
 namespace {
 
 constexpr std::size_t FRAME_POOL_LIMIT = 64;  // beyond this, frames of lagging players are not kept
+
+// Every player's share of a frame, and the server's few commands, fit one session message.
+static_assert(FSPGame::MaxPlayerNum * FSPLimits::MAX_KEYS_PER_PLAYER_FRAME * FSPLimits::MAX_KEY_BYTES + 1024 <=
+              FSPSession::SEND_BUFFER_SIZE);
 
 std::uint32_t FlagBit(std::uint32_t playerId) { return 1u << ((playerId - 1u) % 32u); }
 
@@ -106,12 +111,23 @@ void FSPGame::HandleClientCmd(FSPPlayer& player, const FSPVKey& cmd) {
             Debuger::Log(LOG_TAG, "HandleClientCmd() GAME_END, playerId = {0}, cmd = {1}", playerId, ToString(cmd));
             SetFlag(playerId, m_GameEndFlag, "m_GameEndFlag");
             break;
-        default:
+        default: {
+            int& keys = m_KeysInFrame[playerId % m_KeysInFrame.size()];
+            if (keys >= FSPLimits::MAX_KEYS_PER_PLAYER_FRAME) {
+                static LogLimiter limiter;
+                std::uint32_t held = 0;
+                if (limiter.Allow(held))
+                    Debuger::LogWarning(LOG_TAG, "HandleClientCmd() 本帧命令过多，已丢弃! playerId = {0}, limit = {1}{2}",
+                                        playerId, FSPLimits::MAX_KEYS_PER_PLAYER_FRAME, HeldText(held));
+                break;
+            }
+            ++keys;
             if (Debuger::EnableLog) {
                 Debuger::Log(LOG_TAG, "HandleClientCmd() playerId = {0}, cmd = {1}", playerId, ToString(cmd));
             }
             AddCmdToCurrentFrame(playerId, cmd);
             break;
+        }
     }
 }
 
@@ -271,6 +287,7 @@ std::shared_ptr<FSPFrame> FSPGame::NewFrame(std::int32_t frameId) {
         }
     }
     SetFrameId(*frame, frameId);
+    m_KeysInFrame.fill(0);
     return frame;
 }
 

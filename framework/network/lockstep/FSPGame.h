@@ -5,6 +5,7 @@
 // EnterFrame, players are added during the room's tick.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,6 +113,7 @@ private:
     // Frames are recycled once no player's queue holds them, so a running game allocates none.
     std::vector<std::shared_ptr<FSPFrame>> m_FramePool;
     std::vector<std::shared_ptr<FSPFrame>> m_ListObjectsForDelayGC;
+    std::array<int, 32> m_KeysInFrame{};  // game commands each player added to the frame being collected
 };
 
 }  // namespace Tarn::Network::FSPLite::Server

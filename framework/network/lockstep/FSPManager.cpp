@@ -1,5 +1,7 @@
 #include "network/lockstep/FSPManager.h"
 
+#include <limits>
+
 #include "network/lockstep/FSPRecords.h"
 #include "runtime/Debuger.h"
 
@@ -94,7 +96,14 @@ void FSPManager::AddServerFrame(const FSPFrame& frame) {
 
 void FSPManager::StoreNumberedFrame(const FSPFrame& frame) {
     const std::int32_t multiple = m_Param.clientframeratemultiple();
-    const std::int32_t clientId = frame.frameid() * multiple;
+    // In 64 bits: a frame id from the network times the multiple must not overflow. A frame
+    // whose last client frame would not fit the counters cannot be a frame of ours.
+    const std::int64_t wide = static_cast<std::int64_t>(frame.frameid()) * multiple;
+    if (multiple < 1 || wide + multiple - 1 > std::numeric_limits<std::int32_t>::max()) {
+        Debuger::LogWarning(LOG_TAG, "StoreNumberedFrame() frameId {0} out of range, dropped", frame.frameid());
+        return;
+    }
+    const auto clientId = static_cast<std::int32_t>(wide);
     FSPFrame& stored = StoreFrame(clientId);
     stored.CopyFrom(frame);
     stored.set_frameid(clientId);

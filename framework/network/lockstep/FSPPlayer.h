@@ -1,9 +1,10 @@
 // FSPPlayer: the server's view of one player of a lockstep game: its session, whether the
 // session has authenticated, when it was last heard, and the frames it has not yet taken.
 //
-// A session is moved to a new endpoint only by an AUTH carrying this player's authId that came
-// from there; any other datagram from an unknown endpoint is dropped, so a device that guesses a
-// session id can neither inject commands nor divert the player's frames.
+// A session is moved to a new endpoint only by an AUTH from there that proves this player's
+// authId for that endpoint's challenge (FSPAuth.h); any other datagram from an unknown endpoint
+// is dropped, so a device that guesses a session id, or replays a captured AUTH, can neither
+// inject commands nor divert the player's frames.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,10 @@ public:
     // 1 when everything went, -1 when the session refused one (the rest waits).
     int SendToClient(const std::shared_ptr<FSPFrame>& frame);
     bool TryAddToSession(const FSPFrame& frame);
-    bool IsLose() const;  // silent for longer than the time-out
+    // Silent for longer than the time-out, or nobody takes its frames any more (its link is
+    // dead, or more than MAX_QUEUED_FRAMES wait for it).
+    bool IsLose() const;
+    static constexpr std::size_t MAX_QUEUED_FRAMES = 1024;
     void ClearRound();    // empties the queue; numbered frames count from 1 again
     void Dispose();       // drops the session and the queue
 
@@ -48,8 +52,11 @@ public:
     std::size_t QueuedFrames() const { return m_FrameCache.size(); }
     std::int32_t LastRecvTime() const { return m_LastRecvTime; }
 
+    std::int32_t ChallengeFor(const IPEndPoint& from) const;  // the nonce an AUTH from there must answer
+
 private:
     static constexpr const char* LOG_TAG = "FSPPlayer";
+    void OnAuth(const FSPVKey& cmd, const IPEndPoint& from);
 
     std::uint32_t m_id;
     std::shared_ptr<FSPSession> m_Session;
@@ -61,6 +68,10 @@ private:
     std::int32_t m_LastRecvTime = 0;
     std::int32_t m_Timeout;
     std::deque<std::shared_ptr<FSPFrame>> m_FrameCache;
+    bool m_FramesOverflowed = false;
+    std::uint64_t m_Secret[2] = {0, 0};  // this player's challenges derive from it
+    std::uint32_t m_ChallengesInSecond = 0;
+    std::int32_t m_ChallengeSecond = 0;
 };
 
 }  // namespace Tarn::Network::FSPLite::Server

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "network/LogText.h"
 #include "network/PBSerializer.h"
 #include "network/lockstep/FSPGame.h"
 #include "network/lockstep/FSPRecords.h"
@@ -78,21 +79,35 @@ FSPPlayerData* FSPRoom::AddPlayer(std::uint32_t userId, const std::string& name,
     } else {
         player->set_name(name);
     }
-    m_mapUserId2Address[userId] = address;
+    SetAddress(userId, address);
     return player;
+}
+
+void FSPRoom::SetAddress(std::uint32_t userId, const IPEndPoint& address) {
+    const auto it = m_mapUserId2Address.find(userId);
+    if (it != m_mapUserId2Address.end()) {
+        if (it->second == address) return;
+        if (!it->second.IsNone()) Socket().SetPinned(it->second, false);
+    }
+    if (address.IsNone()) {
+        if (it != m_mapUserId2Address.end()) m_mapUserId2Address.erase(it);
+        return;
+    }
+    Socket().SetPinned(address, true);  // a seated player's conversation is never pushed out
+    m_mapUserId2Address[userId] = address;
 }
 
 void FSPRoom::RemovePlayerByUserId(std::uint32_t userId) {
     const int index = GetPlayerIndexByUserId(userId);
     if (index >= 0) m_data.mutable_players()->erase(m_data.mutable_players()->begin() + index);
-    m_mapUserId2Address.erase(userId);
+    SetAddress(userId, IPEndPoint());
 }
 
 void FSPRoom::RemovePlayerById(std::uint32_t playerId) {
     auto* players = m_data.mutable_players();
     for (auto it = players->begin(); it != players->end(); ++it) {
         if (it->id() != playerId) continue;
-        m_mapUserId2Address.erase(it->userid());
+        SetAddress(it->userid(), IPEndPoint());
         players->erase(it);
         return;
     }
@@ -147,8 +162,38 @@ bool FSPRoom::IsFromPlayer(std::uint32_t userId, const IPEndPoint& target, const
 
 // --- calls from players
 
+const char* FSPRoom::RefuseJoin(std::uint32_t userId, const std::string& name, const Bytes& customData,
+                               const IPEndPoint& target) {
+    if (name.size() > MaxNameBytes) return "name too long";
+    if (customData.size() > MaxCustomPlayerDataBytes) return "player record too large";
+    int seats = 0;
+    for (const auto& [user, address] : m_mapUserId2Address) {
+        if (user != userId && address == target) ++seats;
+    }
+    if (seats >= MaxSeatsPerEndPoint) return "this endpoint holds a seat already";
+    const auto seated = m_mapUserId2Address.find(userId);
+    if (seated != m_mapUserId2Address.end() && !seated->second.IsNone() && !(seated->second == target)) {
+        // The userId is seated from another endpoint: a join from here is a takeover unless
+        // nobody answers there any more. The room's state goes to the seat, so that a seat left
+        // behind shows itself by not acknowledging it and a later join succeeds.
+        if (Socket().IsResponsive(seated->second, SeatAnswerMS)) {
+            RPC(seated->second, RPC_UpdateRoomInfo, PBSerializer::NSerialize(m_data));
+            return "the userId is seated from another endpoint";
+        }
+    }
+    return nullptr;
+}
+
 void FSPRoom::_RPC_JoinRoom(std::uint32_t userId, const std::string& name, const Bytes& customData,
                             const IPEndPoint& target) {
+    if (const char* why = RefuseJoin(userId, name, customData, target)) {
+        static LogLimiter limiter;
+        std::uint32_t held = 0;
+        if (limiter.Allow(held))
+            Debuger::LogWarning(LOG_TAG, "_RPC_JoinRoom() 拒绝加入: {0}! userId = {1}, target = {2}{3}", why, userId,
+                                target.ToString(), HeldText(held));
+        return;
+    }
     if (AddPlayer(userId, name, customData, target) == nullptr) return;  // full: not joined
     RPC(target, RPC_OnJoinRoom);
     _Call_UpdateRoomInfo();
@@ -180,7 +225,8 @@ void FSPRoom::_RPC_Ping(std::int32_t pingArg, const IPEndPoint& target) { RPC(ta
 // --- calls to players
 
 void FSPRoom::_Call_UpdateRoomInfo() {
-    RPC(GetAllAddress(), RPC_UpdateRoomInfo, PBSerializer::NSerialize(m_data));
+    if (!RPC(GetAllAddress(), RPC_UpdateRoomInfo, PBSerializer::NSerialize(m_data)))
+        Debuger::LogError(LOG_TAG, "_Call_UpdateRoomInfo() 房间信息未能发给每个玩家! players = {0}", m_data.players_size());
 }
 
 void FSPRoom::_Call_NotifyGameStart() {
@@ -204,7 +250,8 @@ void FSPRoom::_Call_NotifyGameStart() {
         fsp->set_sid(player.sid());
         fsp->set_authid(authId);
         game->AddPlayer(player.id(), player.sid(), authId);
-        RPC(addresses[static_cast<std::size_t>(i)], RPC_NotifyGameStart, PBSerializer::NSerialize(param));
+        if (!RPC(addresses[static_cast<std::size_t>(i)], RPC_NotifyGameStart, PBSerializer::NSerialize(param)))
+            Debuger::LogError(LOG_TAG, "_Call_NotifyGameStart() 开始信息未能发出! playerId = {0}", player.id());
     }
 }
 

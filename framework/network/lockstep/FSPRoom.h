@@ -38,6 +38,14 @@ public:
     static constexpr const char* RPC_Ping = "_RPC_Ping";
     static constexpr const char* RPC_OnPing = "_RPC_OnPing";
     static constexpr std::uint32_t MaxPlayerId = 31;  // the game's flag words hold 31 players
+    // Bounds on a join: a full room's broadcast (31 records) stays far below the largest call
+    // a player takes (MAX_RPC_MESSAGE_BYTES); one endpoint holds one seat.
+    static constexpr std::size_t MaxNameBytes = 64;
+    static constexpr std::size_t MaxCustomPlayerDataBytes = 1024;
+    static constexpr int MaxSeatsPerEndPoint = 1;
+    // A seat whose endpoint has left something we sent unacknowledged this long is free for a
+    // join of its userId from elsewhere (the player came back on a new port).
+    static constexpr std::uint32_t SeatAnswerMS = 3000;
 
     FSPRoom(FSPServer& server, const IPEndPoint& bindPoint);  // port 0: chosen by the system
     void Create();  // room id 1
@@ -80,6 +88,9 @@ protected:
 private:
     // False (and a warning) when the user joined from another endpoint than target.
     bool IsFromPlayer(std::uint32_t userId, const IPEndPoint& target, const char* call) const;
+    // Why a join from target may not take a seat, or null.
+    const char* RefuseJoin(std::uint32_t userId, const std::string& name, const Bytes& customData, const IPEndPoint& target);
+    void SetAddress(std::uint32_t userId, const IPEndPoint& address);  // keeps the seats' peers pinned
 
     FSPServer& m_Server;
     FSPRoomData m_data;

@@ -4,7 +4,9 @@
 #include <exception>
 
 #include "network/KCPSocket.h"
+#include "network/LogText.h"
 #include "network/PBSerializer.h"
+#include "network/lockstep/FSPDef.h"
 #include "network/lockstep/FSPRecords.h"
 #include "network/lockstep/FSPRoom.h"
 #include "runtime/Debuger.h"
@@ -47,6 +49,7 @@ bool FSPServer::Start(int port) {
         Close();
         return false;
     }
+    m_GameSocket->SetAcceptRaw(false);  // lockstep traffic is KCP only
     m_GameSocket->AddReceiveListener(
         [this](const std::uint8_t* buffer, int size, const IPEndPoint& remote) { OnReceive(buffer, size, remote); });
     m_IsRunning = true;
@@ -238,13 +241,28 @@ std::size_t FSPServer::SessionCount() {
 // --- frames
 
 void FSPServer::OnReceive(const std::uint8_t* buffer, int size, const IPEndPoint& remotePoint) {
-    if (!PBSerializer::NDeserialize(buffer, static_cast<std::size_t>(size), m_RecvData)) {
-        Debuger::LogWarning(LOG_TAG_RECV, "DoReceive() 无法解析的消息, from = " + remotePoint.ToString());
+    // Anyone can send these: the refusals cost a few log lines per second, not one per message.
+    static LogLimiter refusals;
+    std::uint32_t held = 0;
+    // Our clients send one small command per message: anything larger is refused unread.
+    if (size > FSPLimits::MAX_C2S_MESSAGE_BYTES ||
+        !PBSerializer::NDeserialize(buffer, static_cast<std::size_t>(size), m_RecvData)) {
+        if (refusals.Allow(held))
+            Debuger::LogWarning(LOG_TAG_RECV, "DoReceive() 无法解析的消息, size = {0}, from = {1}{2}", size,
+                                remotePoint.ToString(), HeldText(held));
+        return;
+    }
+    if (m_RecvData.vkeys_size() > FSPLimits::MAX_KEYS_PER_MESSAGE) {
+        if (refusals.Allow(held))
+            Debuger::LogWarning(LOG_TAG_RECV, "DoReceive() 命令过多的消息被丢弃, keys = {0}, from = {1}{2}",
+                                m_RecvData.vkeys_size(), remotePoint.ToString(), HeldText(held));
         return;
     }
     std::shared_ptr<FSPSession> session = GetSession(m_RecvData.sid());
     if (!session) {
-        Debuger::LogWarning(LOG_TAG_RECV, "DoReceive() 收到一个未知的SID = " + std::to_string(m_RecvData.sid()));
+        if (refusals.Allow(held))
+            Debuger::LogWarning(LOG_TAG_RECV, "DoReceive() 收到一个未知的SID = {0}, from = {1}{2}", m_RecvData.sid(),
+                                remotePoint.ToString(), HeldText(held));
         return;
     }
     // The session decides, through its player, whether this sender may speak for it.

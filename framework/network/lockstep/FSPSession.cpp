@@ -4,6 +4,8 @@
 
 #include "network/KCPSocket.h"
 #include "network/PBSerializer.h"
+#include "network/lockstep/FSPDef.h"
+#include "network/lockstep/FSPRecords.h"
 #include "runtime/Debuger.h"
 
 namespace Tarn::Network::FSPLite::Server {
@@ -21,6 +23,10 @@ FSPSession::FSPSession(std::uint32_t sid, KCPSocket* socket)
 
 void FSPSession::SetEndPoint(const IPEndPoint& endPoint) {
     m_IsEndPointChanged = m_EndPoint.IsNone() || !(m_EndPoint == endPoint);
+    if (m_Socket != nullptr && m_IsEndPointChanged) {
+        if (!m_EndPoint.IsNone()) m_Socket->SetPinned(m_EndPoint, false);
+        if (!endPoint.IsNone()) m_Socket->SetPinned(endPoint, true);  // a player's link is never pushed out
+    }
     m_EndPoint = endPoint;
 }
 
@@ -39,6 +45,22 @@ bool FSPSession::Send(const FSPFrame& frame) {
     return m_Socket->SendTo(m_SendBuffer.data(), size, m_EndPoint);
 }
 
+bool FSPSession::SendChallenge(const IPEndPoint& to, std::int32_t nonce) {
+    if (m_Socket == nullptr || to.IsNone()) return false;
+    FSPDataS2C challenge;
+    SetVKey(*challenge.add_frames()->add_vkeys(), FSPVKeyBase::AUTH, nonce, 0);
+    const int size = PBSerializer::NSerialize(challenge, m_SendBuffer.data(), SEND_BUFFER_SIZE);
+    if (size < 0 || !m_Socket->SendTo(m_SendBuffer.data(), size, to)) return false;
+    if (const auto proxy = m_Socket->GetKcp(to, false)) proxy->Kcp().Flush();
+    return true;
+}
+
+bool FSPSession::IsLinkDead() const {
+    if (m_Socket == nullptr || m_EndPoint.IsNone()) return false;
+    const auto proxy = m_Socket->GetKcp(m_EndPoint, false);
+    return proxy && (proxy->Kcp().IsDeadLink() || proxy->Kcp().WaitSnd() > MAX_UNACKED_SEGMENTS);
+}
+
 void FSPSession::Flush() {
     if (m_Socket == nullptr || m_EndPoint.IsNone()) return;
     if (const auto proxy = m_Socket->GetKcp(m_EndPoint, false)) proxy->Kcp().Flush();
@@ -48,6 +70,7 @@ IPEndPoint FSPSession::Detach() {
     IPEndPoint endPoint;
     if (m_Socket != nullptr && !m_EndPoint.IsNone()) {
         Flush();
+        m_Socket->SetPinned(m_EndPoint, false);
         endPoint = m_EndPoint;
     }
     m_Socket = nullptr;

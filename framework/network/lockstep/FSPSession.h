@@ -41,8 +41,14 @@ public:
     void SetReceiveListener(Listener listener) { m_RecvListener = std::move(listener); }
     void Receive(const FSPDataC2S& data, const IPEndPoint& from);
 
-    // The frame alone in an FSPDataS2C to the endpoint; false without socket or endpoint.
+    // The frame alone in an FSPDataS2C to the endpoint; false without socket or endpoint, and
+    // when the frame can never go (too large, or the link refuses more).
     virtual bool Send(const FSPFrame& frame);
+    // The authentication challenge to endpoint `to` alone (FSPAuth.h); the session does not move.
+    virtual bool SendChallenge(const IPEndPoint& to, std::int32_t nonce);
+    // Nobody acknowledges at the endpoint any more: too many frames wait, or KCP gave up.
+    virtual bool IsLinkDead() const;
+    static constexpr int MAX_UNACKED_SEGMENTS = 512;
     virtual void Flush();  // hands what KCP holds for the endpoint to the socket now
     virtual void Close();  // flushes, then forgets the endpoint's KCP conversation and the socket
     // Flushes and forgets the socket but leaves the conversation to the caller, who closes it

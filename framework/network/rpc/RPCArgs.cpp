@@ -1,5 +1,7 @@
 #include "network/rpc/RPCArgs.h"
 
+#include "network/LogText.h"
+
 #include <array>
 
 #include "network/NetBuffer.h"
@@ -159,7 +161,7 @@ RPCMessage MakeMessage(std::string_view name, const RPCArgs& args) {
 }
 
 std::string ToString(const RPCMessage& msg) {
-    return msg.name() + "(" + std::to_string(msg.raw_args_size()) + " args)";
+    return LogText(msg.name()) + "(" + std::to_string(msg.raw_args_size()) + " args)";
 }
 
 }  // namespace Tarn::Network::RPCLite

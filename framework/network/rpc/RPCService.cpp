@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "network/LogText.h"
 #include "runtime/Debuger.h"
 
 namespace Tarn::Network::RPCLite {
@@ -32,6 +33,12 @@ std::string ValueTypeName(const std::any& value) {
 namespace {
 
 std::string TargetText(const IPEndPoint& target) { return target.IsNone() ? "null" : target.ToString(); }
+
+// Refused calls are the peers' to cause: a few lines per second, whatever arrives.
+LogLimiter& RefusalLog() {
+    static LogLimiter limiter;
+    return limiter;
+}
 
 }  // namespace
 
@@ -74,16 +81,17 @@ void RPCService::RPCTick(std::uint32_t nowMS) {
 
 // --- calls
 
-void RPCService::RPC(const IPEndPoint& target, std::string_view name, const RPCArgs& args) {
-    Debuger::Log(LOG_TAG, "RPC() 1对1调用, name:{0}, target:{1}", name, TargetText(target));
-    SendMessage(target, MakeMessage(name, args));
+bool RPCService::RPC(const IPEndPoint& target, std::string_view name, const RPCArgs& args) {
+    Debuger::Log(LOG_TAG, "RPC() 1对1调用, name:{0}, target:{1}", LogText(name), TargetText(target));
+    return SendMessage(target, MakeMessage(name, args));
 }
 
-void RPCService::RPC(const std::vector<IPEndPoint>& listTargets, std::string_view name, const RPCArgs& args) {
+bool RPCService::RPC(const std::vector<IPEndPoint>& listTargets, std::string_view name, const RPCArgs& args) {
     const RPCMessage msg = MakeMessage(name, args);
     Debuger::Log(LOG_TAG, "RPC() 1对多调用, Begin, msg:{0}", ToString(msg));
-    SendMessage(listTargets, msg);
+    const bool sent = SendMessage(listTargets, msg);
     Debuger::Log(LOG_TAG, "RPC() 1对多调用, End!");
+    return sent;
 }
 
 void RPCService::RPC(int beginPort, int endPort, std::string_view name, const RPCArgs& args) {
@@ -96,17 +104,30 @@ void RPCService::RPC(RPCService& target, std::string_view name, const RPCArgs& a
     target.HandleRPCMessage(MakeMessage(name, args), IPEndPoint{});
 }
 
-void RPCService::SendMessage(const IPEndPoint& target, const RPCMessage& msg) {
-    if (!m_IsRunning || !PBSerializer::NSerialize(msg, m_sendBytes)) return;
-    m_Socket->SendTo(m_sendBytes.data(), static_cast<int>(m_sendBytes.size()), target);
+bool RPCService::SendMessage(const IPEndPoint& target, const RPCMessage& msg) {
+    return SendMessage(std::vector<IPEndPoint>{target}, msg);
 }
 
-void RPCService::SendMessage(const std::vector<IPEndPoint>& listTargets, const RPCMessage& msg) {
-    if (!m_IsRunning || !PBSerializer::NSerialize(msg, m_sendBytes)) return;
+bool RPCService::SendMessage(const std::vector<IPEndPoint>& listTargets, const RPCMessage& msg) {
+    if (!m_IsRunning) return false;
+    static LogLimiter failures;
+    std::uint32_t held = 0;
+    if (!PBSerializer::NSerialize(msg, m_sendBytes)) {
+        if (failures.Allow(held))
+            Debuger::LogError(LOG_TAG, "SendMessage() cannot encode {0}{1}", ToString(msg), HeldText(held));
+        return false;
+    }
+    bool all = true;
     for (const IPEndPoint& target : listTargets) {
         if (target.IsNone()) continue;  // a player without a known address
-        m_Socket->SendTo(m_sendBytes.data(), static_cast<int>(m_sendBytes.size()), target);
+        if (m_Socket->SendTo(m_sendBytes.data(), static_cast<int>(m_sendBytes.size()), target)) continue;
+        all = false;
+        // Too large for one KCP message, or the peer's queue is full: the call is lost, say so.
+        if (failures.Allow(held))
+            Debuger::LogError(LOG_TAG, "SendMessage() {0} of {1} bytes to {2} refused{3}", ToString(msg),
+                              m_sendBytes.size(), TargetText(target), HeldText(held));
     }
+    return all;
 }
 
 void RPCService::SendBroadcast(int beginPort, int endPort, const RPCMessage& msg) {
@@ -138,13 +159,18 @@ void RPCService::Unbind(std::string_view name) {
 void RPCService::OnReceive(const std::uint8_t* buffer, int size, const IPEndPoint& remotePoint) {
     try {
         // A size from the network: judged before the decoder allocates anything for it.
+        std::uint32_t held = 0;
         if (buffer == nullptr || size <= 0 || size > MAX_RPC_MESSAGE_BYTES) {
-            Debuger::LogError(LOG_TAG, "OnReceive() dropped {0} bytes from {1}: not a call", size, TargetText(remotePoint));
+            if (RefusalLog().Allow(held))
+                Debuger::LogError(LOG_TAG, "OnReceive() dropped {0} bytes from {1}: not a call{2}", size,
+                                  TargetText(remotePoint), HeldText(held));
             return;
         }
         RPCMessage msg;
         if (!PBSerializer::NDeserialize(buffer, static_cast<std::size_t>(size), msg)) {
-            Debuger::LogError(LOG_TAG, "OnReceive() dropped {0} bytes from {1}: not a call", size, TargetText(remotePoint));
+            if (RefusalLog().Allow(held))
+                Debuger::LogError(LOG_TAG, "OnReceive() dropped {0} bytes from {1}: not a call{2}", size,
+                                  TargetText(remotePoint), HeldText(held));
             return;
         }
         HandleRPCMessage(msg, remotePoint);
@@ -161,7 +187,7 @@ void RPCService::HandleRPCMessage(const RPCMessage& msg, const IPEndPoint& targe
         OnBindingRPCInvoke(msg, target);
         return;
     }
-    Debuger::Log(LOG_TAG, "HandleRPCMessage() DefaultRPC:{0}, Target:{1}", msg.name(), TargetText(target));
+    Debuger::Log(LOG_TAG, "HandleRPCMessage() DefaultRPC:{0}, Target:{1}", LogText(msg.name()), TargetText(target));
     std::string error;
     try {
         RPCArgs args;
@@ -171,18 +197,22 @@ void RPCService::HandleRPCMessage(const RPCMessage& msg, const IPEndPoint& targe
     } catch (...) {
         error = "unknown failure";
     }
-    if (!error.empty()) {
-        Debuger::LogError(LOG_TAG, "HandleRPCMessage() DefaultRPC<" + msg.name() + ">响应出错:" + error + "\n\n");
+    std::uint32_t held = 0;
+    if (!error.empty() && RefusalLog().Allow(held)) {
+        Debuger::LogError(LOG_TAG, "HandleRPCMessage() DefaultRPC<" + LogText(msg.name()) + ">响应出错:" + LogText(error, 200) +
+                                       HeldText(held));
     }
 }
 
 void RPCService::OnBindingRPCInvoke(const RPCMessage& msg, const IPEndPoint& target) {
     const auto it = m_MapRPCBind.find(msg.name());
+    std::uint32_t held = 0;
     if (it == m_MapRPCBind.end()) {
-        Debuger::LogError(LOG_TAG, "OnBindingRPCInvoke() 收到未知的RPC:{0}", msg.name());
+        if (RefusalLog().Allow(held))
+            Debuger::LogError(LOG_TAG, "OnBindingRPCInvoke() 收到未知的RPC:{0}{1}", LogText(msg.name()), HeldText(held));
         return;
     }
-    Debuger::Log(LOG_TAG, "OnBindingRPCInvoke() RPC:{0}, Target:{1}", msg.name(), TargetText(target));
+    Debuger::Log(LOG_TAG, "OnBindingRPCInvoke() RPC:{0}, Target:{1}", LogText(msg.name()), TargetText(target));
     const std::shared_ptr<RPCMethodHelper> helper = it->second;
     std::string error;
     try {
@@ -193,8 +223,9 @@ void RPCService::OnBindingRPCInvoke(const RPCMessage& msg, const IPEndPoint& tar
     } catch (...) {
         error = "unknown failure";
     }
-    if (!error.empty()) {
-        Debuger::LogError(LOG_TAG, "OnBindingRPCInvoke() RPC<" + msg.name() + ">响应出错:" + error + "\n\n");
+    if (!error.empty() && RefusalLog().Allow(held)) {
+        Debuger::LogError(LOG_TAG, "OnBindingRPCInvoke() RPC<" + LogText(msg.name()) + ">响应出错:" + LogText(error, 200) +
+                                       HeldText(held));
     }
 }
 

@@ -55,15 +55,16 @@ public:
     void RPCTick(std::uint32_t nowMS);  // with a given KCP clock time
 
     // --- calls
-    void RPC(const IPEndPoint& target, std::string_view name, const RPCArgs& args = {});             // one to one
-    void RPC(const std::vector<IPEndPoint>& listTargets, std::string_view name, const RPCArgs& args = {});  // one to many
+    // One to one and one to many: false when a call could not be encoded or handed to KCP.
+    bool RPC(const IPEndPoint& target, std::string_view name, const RPCArgs& args = {});
+    bool RPC(const std::vector<IPEndPoint>& listTargets, std::string_view name, const RPCArgs& args = {});
     void RPC(int beginPort, int endPort, std::string_view name, const RPCArgs& args = {});  // broadcast, ports [begin, end)
     void RPC(RPCService& target, std::string_view name, const RPCArgs& args = {});          // in process
     // The same with the arguments listed: RPC(target, "_RPC_Ping", std::int32_t{5}).
     template <typename Target, typename... A>
         requires(sizeof...(A) > 0 && !(sizeof...(A) == 1 && (std::is_same_v<std::remove_cvref_t<A>, RPCArgs> && ...)))
-    void RPC(Target&& target, std::string_view name, A&&... args) {
-        RPC(std::forward<Target>(target), name, RPCArgs{std::any(std::forward<A>(args))...});
+    auto RPC(Target&& target, std::string_view name, A&&... args) {
+        return RPC(std::forward<Target>(target), name, RPCArgs{std::any(std::forward<A>(args))...});
     }
     template <typename... A>
         requires(sizeof...(A) > 0 && !(sizeof...(A) == 1 && (std::is_same_v<std::remove_cvref_t<A>, RPCArgs> && ...)))
@@ -71,8 +72,8 @@ public:
         RPC(beginPort, endPort, name, RPCArgs{std::any(std::forward<A>(args))...});
     }
 
-    void SendMessage(const IPEndPoint& target, const RPCMessage& msg);
-    void SendMessage(const std::vector<IPEndPoint>& listTargets, const RPCMessage& msg);
+    bool SendMessage(const IPEndPoint& target, const RPCMessage& msg);
+    bool SendMessage(const std::vector<IPEndPoint>& listTargets, const RPCMessage& msg);
     void SendBroadcast(int beginPort, int endPort, const RPCMessage& msg);
 
     // --- handlers bound from outside; a second Bind of a name replaces the first
