@@ -180,6 +180,7 @@ bool KCPProxy::IsNewConversation(const std::uint8_t* data, int size) const {
 
 void KCPProxy::ResetConversation() {
     ++m_resets;
+    m_hasPeerTs = false;
     std::uint32_t held = 0;
     if (ResetLog().Allow(held))
         Debuger::Log(LOG_TAG, "InputDatagram() {0} started a new conversation{1}", m_RemotePoint.ToString(),
@@ -198,7 +199,8 @@ bool KCPProxy::InputDatagram(const std::vector<std::uint8_t>& datagram) {
         m_hasKcpInput = true;
         m_lastHeardMS.store(m_nowMS, std::memory_order_relaxed);
         const std::uint32_t ts = KCP::DecodeHead(datagram.data()).ts;
-        if (KCP::TimeDiff(ts, m_lastPeerTs) > 0) m_lastPeerTs = ts;
+        if (!m_hasPeerTs || KCP::TimeDiff(ts, m_lastPeerTs) > 0) m_lastPeerTs = ts;
+        m_hasPeerTs = true;
         DeliverMessages();
         return true;
     }

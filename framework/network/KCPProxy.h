@@ -42,7 +42,7 @@ struct RecvBudget {
 
 class KCPProxy {
 public:
-    static constexpr std::size_t RECV_QUEUE_CAPACITY = 128;
+    static constexpr std::size_t RECV_QUEUE_CAPACITY = 8;  // grows with use, up to RECV_QUEUE_LIMIT
     // Datagrams waiting for the driving thread, at most; more are dropped like a full socket
     // buffer drops them (KCP resends), so a peer cannot grow memory while the owner is slow.
     static constexpr std::size_t RECV_QUEUE_LIMIT = 256;
@@ -120,6 +120,7 @@ private:
     std::uint32_t m_nowMS = 0;
     std::uint32_t m_unackedSinceMS = 0;  // when the send queue last went from empty to busy
     std::uint32_t m_lastPeerTs = 0;      // newest time stamp seen on the peer's segments
+    bool m_hasPeerTs = false;
     std::uint32_t m_resets = 0;
     std::uint32_t m_droppedInUpdate = 0;
 };

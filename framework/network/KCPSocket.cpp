@@ -68,6 +68,12 @@ bool KCPSocket::Open(const IPEndPoint& bindPoint) {
 }
 
 void KCPSocket::Dispose() {
+    if (m_IsRunning && !m_updating) {
+        // Acknowledgements still owed go out first: a peer that got no answer to its last
+        // message would resend it to whoever takes this port next.
+        std::lock_guard lock(m_listLock);
+        for (const auto& proxy : m_ListKcp) proxy->Kcp().Flush();
+    }
     m_IsRunning = false;
     m_AnyEPListener.Clear();
     if (m_SystemSocket >= 0 && ::shutdown(m_SystemSocket, SHUT_RDWR) != 0 && errno != ENOTCONN)

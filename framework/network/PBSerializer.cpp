@@ -6,6 +6,7 @@
 
 #include <google/protobuf/descriptor.h>
 
+#include "network/LogText.h"
 #include "runtime/Debuger.h"
 
 namespace Tarn::Network {
@@ -137,7 +138,12 @@ bool PBSerializer::NDeserialize(const std::uint8_t* data, std::size_t len, Messa
         return false;
     }
     if (len > 0 && !out.ParsePartialFromArray(data, static_cast<int>(len))) {
-        Debuger::LogError(LOG_TAG, "NDeserialize() {0}: {1} bytes are not a valid record", out.GetTypeName(), len);
+        // Records come from the network: a flood of bad ones costs a few lines per second.
+        static LogLimiter limiter;
+        std::uint32_t held = 0;
+        if (limiter.Allow(held))
+            Debuger::LogError(LOG_TAG, "NDeserialize() {0}: {1} bytes are not a valid record{2}", out.GetTypeName(), len,
+                              HeldText(held));
         out.Clear();
         return false;
     }
