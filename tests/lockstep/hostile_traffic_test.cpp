@@ -27,10 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "HostilePeers.h"
 #include "ServerProcess.h"
 #include "network/KCPSocket.h"
 #include "network/PBSerializer.h"
 #include "network/kcp/KCP.h"
+#include "network/lockstep/FSPAuth.h"
 #include "network/lockstep/FSPClient.h"
 #include "network/lockstep/FSPDef.h"
 #include "network/lockstep/FSPManager.h"
@@ -44,113 +46,16 @@ using namespace Tarn::Network;
 using namespace Tarn::Network::FSPLite;
 using Tarn::Network::FSPLite::Client::FSPManager;
 using Tarn::Network::RPCLite::RPCService;
+using LockstepTest::GameFramesIn;
+using LockstepTest::INTRUDER_ARG;
+using LockstepTest::KeysMessage;
+using LockstepTest::Player;
+using LockstepTest::RawUdp;
+using LockstepTest::Segment;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-constexpr std::int32_t INTRUDER_ARG = 7777;  // the value every key of an intruder carries
 constexpr long RSS_GROWTH_LIMIT_KB = 64 * 1024;
 constexpr long LOG_LIMIT_BYTES = 256 * 1024;
-
-// A bare UDP socket on 127.0.0.1: the intruder's tool.
-class RawUdp {
-public:
-    explicit RawUdp(int port = 0) {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(static_cast<std::uint16_t>(port));
-        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~RawUdp() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    RawUdp(const RawUdp&) = delete;
-    RawUdp& operator=(const RawUdp&) = delete;
-
-    bool Ok() const { return m_fd >= 0; }
-    int Port() const {
-        sockaddr_in addr{};
-        socklen_t len = sizeof addr;
-        return ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0 ? ntohs(addr.sin_port) : 0;
-    }
-    void SendTo(int port, const std::vector<std::uint8_t>& data) const {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(static_cast<std::uint16_t>(port));
-        ::sendto(m_fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    }
-    // One waiting datagram and its sender's port, or nothing.
-    std::optional<std::pair<std::vector<std::uint8_t>, int>> Receive() const {
-        std::vector<std::uint8_t> buffer(65536);
-        sockaddr_in from{};
-        socklen_t len = sizeof from;
-        const ssize_t n = ::recvfrom(m_fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n < 0) return std::nullopt;
-        buffer.resize(static_cast<std::size_t>(n));
-        return std::make_pair(std::move(buffer), static_cast<int>(ntohs(from.sin_port)));
-    }
-
-private:
-    int m_fd = -1;
-};
-
-std::vector<std::uint8_t> Segment(std::uint32_t sn, const std::vector<std::uint8_t>& payload) {
-    KCP::SegmentHead head;
-    head.conv = 1;
-    head.cmd = KCP::CMD_PUSH;
-    head.wnd = 128;
-    head.ts = KCPSocket::GetClockMS();
-    head.sn = sn;
-    head.len = static_cast<std::uint32_t>(payload.size());
-    std::vector<std::uint8_t> out(KCP::OVERHEAD + payload.size());
-    KCP::EncodeHead(head, out.data());
-    std::copy(payload.begin(), payload.end(), out.begin() + KCP::OVERHEAD);
-    return out;
-}
-
-// The data of every push segment of a datagram.
-std::vector<std::vector<std::uint8_t>> Pushes(const std::vector<std::uint8_t>& datagram) {
-    std::vector<std::vector<std::uint8_t>> out;
-    std::size_t at = 0;
-    while (at + KCP::OVERHEAD <= datagram.size()) {
-        const KCP::SegmentHead head = KCP::DecodeHead(datagram.data() + at);
-        at += KCP::OVERHEAD;
-        if (head.len > datagram.size() - at) break;
-        if (head.cmd == KCP::CMD_PUSH && head.len > 0)
-            out.emplace_back(datagram.begin() + static_cast<std::ptrdiff_t>(at),
-                             datagram.begin() + static_cast<std::ptrdiff_t>(at + head.len));
-        at += head.len;
-    }
-    return out;
-}
-
-// Lockstep frames (anything but the authentication challenge) in what the server sent.
-int GameFramesIn(const std::vector<std::vector<std::uint8_t>>& datagrams) {
-    int frames = 0;
-    for (const auto& d : datagrams) {
-        for (const auto& push : Pushes(d)) {
-            const auto data = PBSerializer::NDeserialize<FSPDataS2C>(push.data(), push.size());
-            if (!data) continue;
-            for (const FSPFrame& f : data->frames()) {
-                const bool challenge = f.frameid() == 0 && f.vkeys_size() == 1 && f.vkeys(0).vkey() == FSPVKeyBase::AUTH;
-                if (!challenge) ++frames;
-            }
-        }
-    }
-    return frames;
-}
-
-std::vector<std::uint8_t> KeysMessage(std::uint32_t sid, int keys) {
-    FSPDataC2S data;
-    data.set_sid(sid);
-    for (int i = 0; i < keys; ++i) SetVKey(*data.add_vkeys(), 11, INTRUDER_ARG, 0);
-    return PBSerializer::NSerialize(data);
-}
 
 long FileSize(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -162,65 +67,73 @@ std::string ReadFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// One honest player: a room client and a lockstep manager that plays a round without end.
-struct Player {
-    explicit Player(std::uint32_t userId) : userId(userId), rpc(IPEndPoint::Parse("127.0.0.1", 0)) {
+// A player of our own making on the lockstep socket: it joins, authenticates and walks to the
+// control phase like a client, but sends whatever messages the test gives it.
+struct HandPlayer {
+    explicit HandPlayer(std::uint32_t userId) : userId(userId), rpc(IPEndPoint::Parse("127.0.0.1", 0)), socket(0, 1) {
         rpc.Bind("_RPC_NotifyGameStart",
                  [this](const Bytes& bytes, const IPEndPoint&) { start = PBSerializer::NDeserialize<FSPGameStartParam>(bytes); });
         rpc.Bind("_RPC_OnJoinRoom", [this](const IPEndPoint&) { joined = true; });
-        rpc.Bind("_RPC_UpdateRoomInfo", [this](const Bytes&, const IPEndPoint&) { ++roomUpdates; });
+        rpc.Bind("_RPC_UpdateRoomInfo", [](const Bytes&, const IPEndPoint&) {});
         rpc.Bind("_RPC_NotifyGameResult", [](std::int32_t, const IPEndPoint&) {});
     }
 
     void StartLockstep() {
-        std::uint32_t playerId = 0;
-        for (const auto& p : start->players()) {
-            if (p.userid() == userId) playerId = p.id();
-        }
-        manager.onGameBegin.Add([this](std::int32_t) { manager.SendRoundBegin(); });
-        manager.onRoundBegin.Add([this](std::int32_t) { manager.SendControlStart(); });
-        manager.onControlStart.Add([this](std::int32_t) { controlling = true; });
-        manager.Start(start->fspparam(), playerId);
-        manager.SetFrameListener([this](std::int32_t id, const FSPFrame* frame) {
-            if (frame != nullptr && id > 0) OnFrame(*frame);
+        const FSPParam& param = start->fspparam();
+        server = IPEndPoint::Parse("127.0.0.1", param.port());
+        socket.AddReceiveListener(server, [this](const std::uint8_t* buffer, int size, const IPEndPoint&) {
+            const auto data = PBSerializer::NDeserialize<FSPDataS2C>(buffer, static_cast<std::size_t>(size));
+            if (!data) return;
+            for (const FSPFrame& f : data->frames()) {
+                for (const FSPVKey& key : f.vkeys()) {
+                    if (key.vkey() == FSPVKeyBase::AUTH && f.frameid() == 0) {  // the challenge
+                        Send(FSPVKeyBase::AUTH, {AuthProof(start->fspparam().authid(), FirstArg(key))});
+                        Send(FSPVKeyBase::GAME_BEGIN, {0});
+                    } else if (key.vkey() == FSPVKeyBase::GAME_BEGIN) {
+                        Send(FSPVKeyBase::ROUND_BEGIN, {0});
+                    } else if (key.vkey() == FSPVKeyBase::ROUND_BEGIN) {
+                        Send(FSPVKeyBase::CONTROL_START, {0});
+                    }
+                }
+                if (f.frameid() > 0) ++frames;
+            }
         });
-        manager.SendGameBegin();
-    }
-
-    void OnFrame(const FSPFrame& frame) {
-        const auto now = Clock::now();
-        ++frames;
-        if (lastFrame) longestGap = std::max(longestGap, now - *lastFrame);
-        lastFrame = now;
-        int counts[32] = {};
-        for (const FSPVKey& key : frame.vkeys()) {
-            if (key.vkey() >= 100) continue;
-            if (FirstArg(key) == INTRUDER_ARG) ++intruderKeys;
-            const int& n = ++counts[key.playeridorclientframeid() % 32];
-            mostKeysOfOnePlayer = std::max(mostKeysOfOnePlayer, n);
+        // The authentication as the server of this build asks for it: a request for a challenge,
+        // and for a server that takes the value itself, the value.
+        Send(FSPVKeyBase::AUTH, {});
+        if (std::getenv("VERMIO_ATTACK_SERVER")) {
+            Send(FSPVKeyBase::AUTH, {start->fspparam().authid()});
+            Send(FSPVKeyBase::GAME_BEGIN, {0});
         }
     }
 
+    FSPDataC2S Message(int vkey, const std::vector<std::int32_t>& args, int keys = 1) const {
+        FSPDataC2S data;
+        data.set_sid(start->fspparam().sid());
+        for (int i = 0; i < keys; ++i) {
+            FSPVKey* key = data.add_vkeys();
+            key->set_vkey(vkey);
+            for (const std::int32_t a : args) key->add_args(a);
+        }
+        return data;
+    }
+    void Send(int vkey, const std::vector<std::int32_t>& args, int keys = 1) { Send(Message(vkey, args, keys)); }
+    void Send(const FSPDataC2S& data) {
+        const Bytes bytes = PBSerializer::NSerialize(data);
+        socket.SendTo(bytes.data(), static_cast<int>(bytes.size()), server);
+    }
     void Step() {
         rpc.RPCTick();
-        if (!manager.IsRunning()) return;
-        manager.EnterFrame();
-        if (controlling && ++steps % 4 == 0) manager.SendFSP(11, steps % 1000);
+        socket.Update();
     }
 
     std::uint32_t userId;
     RPCService rpc;
-    FSPManager manager;
+    KCPSocket socket;
+    IPEndPoint server;
     bool joined = false;
-    int roomUpdates = 0;
     std::optional<FSPGameStartParam> start;
-    bool controlling = false;
-    int steps = 0;
     long frames = 0;
-    std::optional<Clock::time_point> lastFrame;
-    Clock::duration longestGap{};
-    int intruderKeys = 0;
-    int mostKeysOfOnePlayer = 0;
 };
 
 struct Figures {
@@ -242,6 +155,7 @@ protected:
     void TearDown() override {
         StopAttack();
         players.clear();
+        hands.clear();
         if (server) {
             EXPECT_TRUE(server->Alive()) << "vermio-server died";
             server->Terminate(5000ms);
@@ -251,7 +165,7 @@ protected:
     }
 
     // A server and `count` players in the control phase of round 1, each with a few frames.
-    void StartGame(int count = 2) {
+    void StartGame(int count = 2, int handCount = 0) {
         static int run = 0;
         logPath = ::testing::TempDir() + "vermio-attack-" + std::to_string(::getpid()) + "-" + std::to_string(++run) + ".log";
         // Under the sanitizer, freed memory waits in a quarantine of up to 256 MB before it is
@@ -271,15 +185,28 @@ protected:
         room = IPEndPoint::Parse("127.0.0.1", roomPort);
 
         for (int i = 0; i < count; ++i) players.push_back(std::make_unique<Player>(9001 + i));
+        for (int i = 0; i < handCount; ++i) hands.push_back(std::make_unique<HandPlayer>(9501 + i));
         for (auto& p : players) p->rpc.RPC(room, "_RPC_JoinRoom", p->userId, "p" + std::to_string(p->userId), Bytes{});
-        ASSERT_TRUE(PumpUntil([&] { return Every([](Player& p) { return p.joined; }); }, 20s));
+        for (auto& h : hands) h->rpc.RPC(room, "_RPC_JoinRoom", h->userId, std::string("hand"), Bytes{});
+        const auto allHands = [&](const std::function<bool(HandPlayer&)>& test) {
+            for (auto& h : hands) {
+                if (!test(*h)) return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(PumpUntil([&] { return Every([](Player& p) { return p.joined; }) && allHands([](HandPlayer& h) { return h.joined; }); }, 20s));
         for (auto& p : players) p->rpc.RPC(room, "_RPC_RoomReady", p->userId);
-        ASSERT_TRUE(PumpUntil([&] { return Every([](Player& p) { return p.start.has_value(); }); }, 20s));
+        for (auto& h : hands) h->rpc.RPC(room, "_RPC_RoomReady", h->userId);
+        ASSERT_TRUE(PumpUntil([&] {
+            return Every([](Player& p) { return p.start.has_value(); }) && allHands([](HandPlayer& h) { return h.start.has_value(); });
+        }, 20s));
         gamePort = players[0]->start->fspparam().port();
         if (beforeLockstep) beforeLockstep();
         for (auto& p : players) p->StartLockstep();
-        ASSERT_TRUE(PumpUntil([&] { return Every([](Player& p) { return p.controlling && p.frames >= 10; }); }, 30s))
-            << "the round did not start";
+        for (auto& h : hands) h->StartLockstep();
+        ASSERT_TRUE(PumpUntil([&] {
+            return Every([](Player& p) { return p.controlling && p.frames >= 10; }) && allHands([](HandPlayer& h) { return h.frames >= 10; });
+        }, 30s)) << "the round did not start";
     }
 
     bool Every(const std::function<bool(Player&)>& test) {
@@ -291,6 +218,7 @@ protected:
 
     void Pump() {
         for (auto& p : players) p->Step();
+        for (auto& h : hands) h->Step();
         if (eachStep) eachStep();
         std::this_thread::sleep_for(2ms);
     }
@@ -370,6 +298,7 @@ protected:
     int roomPort = 0, gamePort = 0;
     IPEndPoint room;
     std::vector<std::unique_ptr<Player>> players;
+    std::vector<std::unique_ptr<HandPlayer>> hands;  // stepped by Pump; keep them off the attack thread
     std::function<void()> beforeLockstep;  // after the start records, before the lockstep clients connect
     std::function<void()> eachStep;        // run by Pump on the test's thread
 
@@ -400,11 +329,23 @@ TEST_F(HostileTraffic, StrangerFloodingASessionWithKeysStallsNothing) {
 }
 
 TEST_F(HostileTraffic, PlayerSendingThousandsOfKeysInOneFrameFreezesNobody) {
-    StartGame();
-    for (int i = 0; i < 3000; ++i) players[0]->manager.SendFSP(12, i);
+    StartGame(2, 1);
+    HandPlayer& cheat = *hands[0];
+    const long cheatFrames = cheat.frames;
+    // An authenticated player: 3,000 keys of two values (one a ten-byte varint) in messages
+    // packed with keys, 800 in small ones of 8, and keys with many values. A client frame of
+    // ours sends one key with one value.
+    for (int i = 0; i < 50; ++i) cheat.Send(cheat.Message(11, {INTRUDER_ARG, -1}, 60));
+    for (int i = 0; i < 100; ++i) cheat.Send(cheat.Message(11, {INTRUDER_ARG}, 8));
+    cheat.Send(cheat.Message(11, std::vector<std::int32_t>(20, INTRUDER_ARG), 1));
+    cheat.socket.Update();
     const Figures f = UnderAttack("3000-keys", [] { std::this_thread::sleep_for(10ms); }, 120);
     ExpectBounded(f);
-    for (auto& p : players) EXPECT_LE(p->mostKeysOfOnePlayer, FSPLimits::MAX_KEYS_PER_PLAYER_FRAME);
+    EXPECT_GT(cheat.frames - cheatFrames, 60) << "the sender's own frames stopped";
+    for (auto& p : players) {
+        EXPECT_GT(p->intruderKeys, 0) << "small messages are a player's right";
+        EXPECT_LE(p->mostKeysOfOnePlayer, FSPLimits::MAX_KEYS_PER_PLAYER_FRAME);
+    }
 }
 
 TEST_F(HostileTraffic, PeerTableFloodsLeaveJoinsAndPortReuseWorking) {

@@ -107,7 +107,7 @@ void FSPManager::StoreNumberedFrame(const FSPFrame& frame) {
     FSPFrame& stored = StoreFrame(clientId);
     stored.CopyFrom(frame);
     stored.set_frameid(clientId);
-    m_ClientLockedFrame = clientId + multiple - 1;
+    m_ClientLockedFrame = clientId + (multiple - 1);  // fits: checked above
     m_NewestNumberedId = clientId;
     if (m_FrameCtrl) m_FrameCtrl->AddFrameId(clientId);
 }
