@@ -139,9 +139,9 @@ Drawing Switch(bool on, float s) {
     p.c.FillRoundedRect(p.R(3, 4, w - 6, h - 7), p.L(27), track);
     p.c.LinearGradient(p.R(0, 0, w, h), Alpha(Darker(track, 0.1f), 1), Lighter(track, 0.1f), 90, Engine::Blend::Atop);
     const float x = on ? w - 30 : 30;
-    p.c.FillCircle(p.V(x, 28), p.L(23), Color{0, 0, 0, 0.25f});
-    p.c.FillCircle(p.V(x, 31), p.L(23), Color::white());
-    p.c.RadialGradient(p.V(x - 6, 38), p.L(22), Color::white(), Of(0xE4EAF4FF), Engine::Blend::Atop);
+    p.c.FillCircle(p.V(x, 29), p.L(21), Color{0, 0, 0, 0.25f});
+    p.c.FillCircle(p.V(x, 31), p.L(21), Color::white());
+    p.c.RadialGradient(p.V(x - 6, 38), p.L(20), Color::white(), Of(0xE4EAF4FF), Engine::Blend::Atop);
     return {std::move(p.c), {}};
 }
 
@@ -326,7 +326,7 @@ SpriteCanvas UIKit::Showcase(int width) {
         {"Gold", Palette::Gold}, {"Silver", Palette::Silver}, {"Bronze", Palette::Bronze}, {"TextDark", Palette::TextDark},
     };
     const std::vector<std::string>& pieces = Pieces();
-    constexpr int columns = 8, cellH = 170, header = 80, swatchH = 96, sizesH = 110;
+    constexpr int columns = 6, cellH = 176, header = 80, swatchH = 96, sizesH = 130;
     const int cellW = width / columns;
     const int rows = static_cast<int>((pieces.size() + columns - 1) / columns);
     const int height = header + rows * cellH + swatchH * 2 + sizesH;
@@ -342,16 +342,17 @@ SpriteCanvas UIKit::Showcase(int width) {
         std::optional<Drawing> d = fit < 1 ? Draw(pieces[i], fit) : std::move(probe);
         const Vector2 at{x0 + (cellW - d->canvas.width()) / 2.0f, y0 + 40 + (118 - d->canvas.height()) / 2.0f};
         c.Draw(d->canvas, at);
-        c.DrawText(pieces[i], {x0 + cellW / 2.0f, y0 + 24}, 15, Of(Palette::TextSoft));
+        c.DrawText(std::string(SpritePrefix) + pieces[i], {x0 + cellW / 2.0f, y0 + 24}, 16, Of(Palette::TextSoft));
     }
     // Palette: two rows of swatches with their names.
     const int perRow = 8;
+    const int swatchW = width / perRow;
     for (std::size_t i = 0; i < std::size(kSwatches); ++i) {
         const int col = static_cast<int>(i) % perRow, row = static_cast<int>(i) / perRow;
-        const float x0 = static_cast<float>(col * cellW), y0 = static_cast<float>(sizesH + (1 - row) * swatchH);
-        c.FillRoundedRect({x0 + 14, y0 + 34, cellW - 28.0f, 52}, 12, Of(kSwatches[i].rgba));
-        c.StrokeRoundedRect({x0 + 14, y0 + 34, cellW - 28.0f, 52}, 12, 2, Of(Palette::PanelEdge));
-        c.DrawText(kSwatches[i].name, {x0 + cellW / 2.0f, y0 + 18}, 15, Of(Palette::TextSoft));
+        const float x0 = static_cast<float>(col * swatchW), y0 = static_cast<float>(sizesH + (1 - row) * swatchH);
+        c.FillRoundedRect({x0 + 14, y0 + 34, swatchW - 28.0f, 52}, 12, Of(kSwatches[i].rgba));
+        c.StrokeRoundedRect({x0 + 14, y0 + 34, swatchW - 28.0f, 52}, 12, 2, Of(Palette::PanelEdge));
+        c.DrawText(kSwatches[i].name, {x0 + swatchW / 2.0f, y0 + 18}, 15, Of(Palette::TextSoft));
     }
     // Text sizes, smallest to largest.
     const std::pair<const char*, int> sizes[] = {{"Small", TextSize::Small}, {"Caption", TextSize::Caption}, {"Body", TextSize::Body},
@@ -360,8 +361,8 @@ SpriteCanvas UIKit::Showcase(int width) {
     const float step = width / static_cast<float>(std::size(sizes));
     for (std::size_t i = 0; i < std::size(sizes); ++i) {
         const float cx = step * (static_cast<float>(i) + 0.5f);
-        c.DrawText(sizes[i].first, {cx, 62}, static_cast<float>(sizes[i].second), Of(Palette::Text), Engine::FontStyle::Bold);
-        c.DrawText(std::to_string(sizes[i].second), {cx, 16}, 15, Of(Palette::TextMuted));
+        c.DrawText("Aa 蛇", {cx, 74}, static_cast<float>(sizes[i].second), Of(Palette::Text), Engine::FontStyle::Bold);
+        c.DrawText(std::string(sizes[i].first) + " " + std::to_string(sizes[i].second), {cx, 18}, 15, Of(Palette::TextMuted));
     }
     return c;
 }
