@@ -1,6 +1,6 @@
-// Scripted screenshots of vermio --ui-demo under the offscreen driver: the pause box with two
-// buttons and the ranking list dragged half-way. Each is taken twice, in two runs, and the two
-// pictures must match.
+// Scripted screenshots of vermio --ui-demo under the offscreen driver on the fixed frame clock:
+// the pause box with two buttons and the ranking list dragged half-way. Each is taken twice, in
+// two runs, and the two pictures must match.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,7 +21,7 @@ std::optional<Engine::Bitmap> Shoot(const std::string& script, const std::string
     const fs::path data = fs::temp_directory_path() / ("vermio-ui-shot-" + std::to_string(::getpid()));
     fs::remove(picture);
     const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(VERMIO_EXE) +
-                                "' --ui-demo --window 1280x720 --frames 200 --script '" +
+                                "' --ui-demo --fixed-fps 60 --window 1280x720 --frames 200 --script '" +
                                 (fs::path(VERMIO_SOURCE_DIR) / "tests/ui" / script).string() + "' --data-dir '" + data.string() + "' > " +
                                 keep + ".log 2>&1";
     const int rc = std::system(command.c_str());
@@ -46,12 +46,6 @@ bool Greenish(Rgb c) { return c.g > c.r + 60 && c.g > c.b + 40; }
 bool Blueish(Rgb c) { return c.b > c.r + 80 && c.b > 180; }
 bool PanelDark(Rgb c) { return c.b > c.r + 20 && c.b < 140 && c.g < 110; }
 
-int Differences(const Engine::Bitmap& a, const Engine::Bitmap& b) {
-    if (a.width != b.width || a.height != b.height) return -1;
-    int n = 0;
-    for (std::size_t i = 0; i < a.rgba.size(); ++i) n += a.rgba[i] != b.rgba[i];
-    return n;
-}
 #endif
 
 TEST(UiScreens, PauseBoxShowsTwoCentredButtonsOverTheDimmedPage) {
@@ -61,7 +55,8 @@ TEST(UiScreens, PauseBoxShowsTwoCentredButtonsOverTheDimmedPage) {
     auto first = Shoot("msgbox_two_buttons.script", "ui_msgbox_two_buttons.png", "ui_msgbox_two_buttons_1.png");
     auto second = Shoot("msgbox_two_buttons.script", "ui_msgbox_two_buttons.png", "ui_msgbox_two_buttons_2.png");
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(Differences(*first, *second), 0) << "two runs of one script differ";
+    const Engine::BitmapDiff diff = Engine::CompareBitmaps(*first, *second);
+    EXPECT_TRUE(diff.equal()) << "two runs of one script differ in " << diff.differing << " pixels";
     const Engine::Bitmap& p = *first;
     ASSERT_EQ(p.width, 1280);
     // Box 700 x 400 in the middle: a blue header band, the green and the blue button 105 left
@@ -84,7 +79,8 @@ TEST(UiScreens, ListDraggedHalfWayShowsRowsToTheBottomOfTheView) {
     auto first = Shoot("list_half_way.script", "ui_list_half_way.png", "ui_list_half_way_1.png");
     auto second = Shoot("list_half_way.script", "ui_list_half_way.png", "ui_list_half_way_2.png");
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(Differences(*first, *second), 0) << "two runs of one script differ";
+    const Engine::BitmapDiff diff = Engine::CompareBitmaps(*first, *second);
+    EXPECT_TRUE(diff.equal()) << "two runs of one script differ in " << diff.differing << " pixels";
     const Engine::Bitmap& p = *first;
     // Rows (kit/row, lighter than the panel) fill the view to its lower edge in both columns:
     // no line of the pool is missing at the bottom.
