@@ -123,7 +123,9 @@ void DrawSnake(Picture& p) {
         const auto [px, py] = point(std::max(0.0f, t - 0.01f));
         const float angle = std::atan2(ny - py, nx - px);
         const float grow = 0.8f + 0.2f * t;
-        const Engine::Sprite& sprite = i == 0 ? *tail : i == NODES ? *head : *body[static_cast<std::size_t>(i) % body.size()];
+        const Engine::Sprite& sprite = i == 0       ? *tail
+                                       : i == NODES ? *head
+                                                    : *body[static_cast<std::size_t>(i) % body.size()];
         Stamp(p, sprite, x, y, diameter * (i == NODES ? 1.15f : grow), angle);
     }
 }

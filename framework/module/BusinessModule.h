@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "runtime/Args.h"
 #include "module/HandlerTable.h"
 #include "module/Module.h"
 #include "module/ModuleEvent.h"
+#include "runtime/Args.h"
 
 namespace Tarn::Module::Framework {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Args.h"
 #include "module/BusinessModule.h"
 #include "module/Module.h"
 #include "module/ModuleEvent.h"
+#include "runtime/Args.h"
 
 namespace Tarn::Module::Framework {
 

@@ -1,8 +1,8 @@
 #include "progression/TaskData.h"
 
 #include "progression/AppPrefs.h"
-#include "runtime/Debuger.h"
 #include "progression/LocalizationManager.h"
+#include "runtime/Debuger.h"
 
 namespace Vermio {
 namespace {

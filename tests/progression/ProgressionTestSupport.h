@@ -20,10 +20,10 @@
 #include "Engine/Paths.h"
 #include "Engine/PlayerPrefs.h"
 #include "progression/Calendar.h"
+#include "progression/LocalizationManager.h"
 #include "progression/Notifications.h"
 #include "progression/PrefsManager.h"
 #include "progression/UserManager.h"
-#include "progression/LocalizationManager.h"
 
 namespace ProgressionTest {
 

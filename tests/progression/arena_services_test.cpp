@@ -10,8 +10,8 @@
 #include "ProgressionTestSupport.h"
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
-#include "services/ArenaServicesImpl.h"
 #include "progression/GameTaskSystem.h"
+#include "services/ArenaServicesImpl.h"
 #include "services/AudioChannels.h"
 
 using namespace Vermio;

@@ -12,8 +12,8 @@
 #include "Engine/SpriteFactory.h"
 #include "Engine/Text.h"
 #include "ProgressionTestSupport.h"
-#include "progression/TaskType.h"
 #include "progression/LocalizationManager.h"
+#include "progression/TaskType.h"
 #include "services/LocalizationText.h"
 
 using namespace Vermio;

@@ -54,7 +54,6 @@ private:
     unsigned m_generation = 0;
 };
 
-
 // Drops the core services (device, apps, analytics); ResetServices calls it.
 void ResetCoreServices();
 

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/Args.h"
 #include "network/PBSerializer.h"
 #include "proto/rpc.pb.h"
+#include "runtime/Args.h"
 
 namespace Tarn::Network::RPCLite {
 
