@@ -10,12 +10,8 @@ void UIPage::OnBind() {
 }
 
 void UIPage::Open(const std::any& arg) {
-    Bind();
     m_openArg = arg;
-    m_isOpenedOnce = false;
-    SetSelfActive(true);
-    OnOpen(arg);
-    m_isOpenedOnce = true;
+    ShowAndOpen(arg, &m_isOpenedOnce);
 }
 
 void UIPage::Close(const std::any& arg) {
@@ -27,13 +23,7 @@ void UIPage::OnEnable() { ListenBackButton(true); }
 void UIPage::OnDisable() { ListenBackButton(false); }
 
 void UIPage::ListenBackButton(bool listen) {
-    if (!m_btnGoBack) return;
-    if (listen && m_goBackHandle == 0) {
-        m_goBackHandle = m_btnGoBack->onClick.Add([] { UIManager::Instance().GoBackPage(); });
-    } else if (!listen && m_goBackHandle != 0) {
-        m_btnGoBack->onClick.Remove(m_goBackHandle);
-        m_goBackHandle = 0;
-    }
+    HookClick(m_btnGoBack, m_goBackHandle, listen, [] { UIManager::Instance().GoBackPage(); });
 }
 
 }  // namespace Tarn::UI::Framework

@@ -38,6 +38,24 @@ void UIPanel::EndSubscriptions() {
 
 void UIPanel::OnDestroy() { EndSubscriptions(); }
 
+void UIPanel::ShowAndOpen(const std::any& arg, bool* openedOnce) {
+    Bind();
+    if (openedOnce) *openedOnce = false;
+    SetSelfActive(true);
+    OnOpen(arg);
+    if (openedOnce) *openedOnce = true;
+}
+
+void UIPanel::HookClick(Engine::Button* button, Engine::EventHandle& handle, bool listen, const std::function<void()>& onClick) {
+    if (!button) return;
+    if (listen && handle == 0) {
+        handle = button->onClick.Add(onClick);
+    } else if (!listen && handle != 0) {
+        button->onClick.Remove(handle);
+        handle = 0;
+    }
+}
+
 void UIPanel::SetSelfActive(bool active) {
     if (gameObject()->activeSelf() != active) gameObject()->SetActive(active);
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Engine/Button.h"
 #include "Engine/Component.h"
 #include "Engine/Event.h"
 #include "Engine/Layout.h"
@@ -58,6 +59,10 @@ protected:
     virtual void OnHandler(const std::string& handler, const std::string& argument, const std::any& value);
     // Shows or hides the panel's own object.
     void SetSelfActive(bool active);
+    // The common opening: bound, shown, OnOpen; *openedOnce is false during that OnOpen.
+    void ShowAndOpen(const std::any& arg, bool* openedOnce);
+    // Keeps one click listener on `button` while `listen` is true (handle 0: none).
+    static void HookClick(Engine::Button* button, Engine::EventHandle& handle, bool listen, const std::function<void()>& onClick);
 
 private:
     void EndSubscriptions();

@@ -3,10 +3,8 @@
 namespace Tarn::UI::Framework {
 
 void UIWidget::Open(const std::any& arg) {
-    Bind();
     m_openArg = arg;
-    SetSelfActive(true);
-    OnOpen(arg);
+    ShowAndOpen(arg, nullptr);
 }
 
 void UIWidget::Close(const std::any& arg) {

@@ -24,12 +24,8 @@ void UIWindow::OnBind() {
 }
 
 void UIWindow::Open(const std::any& arg) {
-    Bind();
     m_openArg = arg;
-    m_isOpenedOnce = false;
-    SetSelfActive(true);
-    OnOpen(arg);
-    m_isOpenedOnce = true;
+    ShowAndOpen(arg, &m_isOpenedOnce);
 }
 
 void UIWindow::Close(const std::any& arg) {
@@ -42,13 +38,7 @@ void UIWindow::OnEnable() { ListenCloseButton(true); }
 void UIWindow::OnDisable() { ListenCloseButton(false); }
 
 void UIWindow::ListenCloseButton(bool listen) {
-    if (!m_btnClose) return;
-    if (listen && m_closeHandle == 0) {
-        m_closeHandle = m_btnClose->onClick.Add([this] { Close(0); });
-    } else if (!listen && m_closeHandle != 0) {
-        m_btnClose->onClick.Remove(m_closeHandle);
-        m_closeHandle = 0;
-    }
+    HookClick(m_btnClose, m_closeHandle, listen, [this] { Close(0); });
 }
 
 }  // namespace Tarn::UI::Framework

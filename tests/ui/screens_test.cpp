@@ -35,6 +35,17 @@ std::optional<Engine::Bitmap> Shoot(const std::string& script, const std::string
     return bitmap;
 }
 
+// Two runs of one script on the fixed frame clock must draw the same picture; the first is returned.
+std::optional<Engine::Bitmap> ShootTwice(const std::string& script, const std::string& picture) {
+    const std::string stem = picture.substr(0, picture.size() - 4);
+    auto first = Shoot(script, picture, stem + "_1.png");
+    auto second = Shoot(script, picture, stem + "_2.png");
+    if (!first || !second) return std::nullopt;
+    const Engine::BitmapDiff diff = Engine::CompareBitmaps(*first, *second);
+    EXPECT_TRUE(diff.equal()) << "two runs of " << script << " differ in " << diff.differing << " pixels";
+    return first;
+}
+
 struct Rgb {
     int r, g, b;
 };
@@ -52,12 +63,9 @@ TEST(UiScreens, PauseBoxShowsTwoCentredButtonsOverTheDimmedPage) {
 #ifndef VERMIO_EXE
     GTEST_SKIP() << "the game is not built";
 #else
-    auto first = Shoot("msgbox_two_buttons.script", "ui_msgbox_two_buttons.png", "ui_msgbox_two_buttons_1.png");
-    auto second = Shoot("msgbox_two_buttons.script", "ui_msgbox_two_buttons.png", "ui_msgbox_two_buttons_2.png");
-    ASSERT_TRUE(first && second);
-    const Engine::BitmapDiff diff = Engine::CompareBitmaps(*first, *second);
-    EXPECT_TRUE(diff.equal()) << "two runs of one script differ in " << diff.differing << " pixels";
-    const Engine::Bitmap& p = *first;
+    const auto shot = ShootTwice("msgbox_two_buttons.script", "ui_msgbox_two_buttons.png");
+    ASSERT_TRUE(shot);
+    const Engine::Bitmap& p = *shot;
     ASSERT_EQ(p.width, 1280);
     // Box 700 x 400 in the middle: a blue header band, the green and the blue button 105 left
     // and right of the centre, the panel between them and where a third button would be.
@@ -76,12 +84,9 @@ TEST(UiScreens, ListDraggedHalfWayShowsRowsToTheBottomOfTheView) {
 #ifndef VERMIO_EXE
     GTEST_SKIP() << "the game is not built";
 #else
-    auto first = Shoot("list_half_way.script", "ui_list_half_way.png", "ui_list_half_way_1.png");
-    auto second = Shoot("list_half_way.script", "ui_list_half_way.png", "ui_list_half_way_2.png");
-    ASSERT_TRUE(first && second);
-    const Engine::BitmapDiff diff = Engine::CompareBitmaps(*first, *second);
-    EXPECT_TRUE(diff.equal()) << "two runs of one script differ in " << diff.differing << " pixels";
-    const Engine::Bitmap& p = *first;
+    const auto shot = ShootTwice("list_half_way.script", "ui_list_half_way.png");
+    ASSERT_TRUE(shot);
+    const Engine::Bitmap& p = *shot;
     // Rows (kit/row, lighter than the panel) fill the view to its lower edge in both columns:
     // no line of the pool is missing at the bottom.
     for (int x : {700, 990}) {
