@@ -9,6 +9,8 @@
 #include "Engine/ScrollRect.h"
 #include "Engine/Text.h"
 #include "UiTestSupport.h"
+#include "Engine/Layout.h"
+#include "ui/UIComponents.h"
 #include "ui/component/ScrollViewContent.h"
 #include "ui/component/UIList.h"
 
@@ -361,6 +363,35 @@ TEST_F(ListFixture, ScrollViewContentStacksOneCellPerItemAndRemovesThemAll) {
     EXPECT_EQ(host->transform()->childCount(), 0u);
     content->addItem(std::string("again"));
     EXPECT_FLOAT_EQ(content->itemList[0]->GetComponent<Engine::RectTransform>()->anchoredPosition().y, 0);
+}
+
+}  // namespace
+}  // namespace UiTest
+
+namespace UiTest {
+namespace {
+
+TEST_F(ListFixture, LayoutTypesTakeTheirPropertiesAndRefuseAnUnknownDirection) {
+    Tarn::UI::Framework::RegisterUIComponents();
+    LogCapture log;
+    Engine::GameObject* made = Engine::Layout::Build(
+        R"({"name": "L", "components": [{"type": "UIList", "itemPath": "Test/Item", "rows": 4, "columns": 3, "direction": "horizontal", "buffer": 2}],
+            "children": [{"name": "C", "components": [{"type": "ScrollViewContent", "cellPath": "Test/Cell", "spacing": 12}]},
+                         {"name": "Bad", "components": [{"type": "UIList", "direction": "diagonal"}]}]})",
+        UIRoot::FindUIRoot(), "test");
+    ASSERT_NE(made, nullptr);
+    auto* list = made->GetComponent<UIList>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->itemPath, "Test/Item");
+    EXPECT_EQ(list->m_pageRect, (Engine::Vector2{4, 3}));
+    EXPECT_EQ(list->m_direction, Direction::Horizontal);
+    EXPECT_EQ(list->m_bufferSize, 2);
+    auto* cells = made->transform()->Find("C")->gameObject()->GetComponent<ScrollViewContent>();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->cellPath, "Test/Cell");
+    EXPECT_FLOAT_EQ(cells->spacing, 12);
+    EXPECT_EQ(made->transform()->Find("Bad")->gameObject()->GetComponent<UIList>(), nullptr);
+    EXPECT_TRUE(log.Contains("direction must be \"vertical\" or \"horizontal\", not \"diagonal\""));
 }
 
 }  // namespace
