@@ -46,7 +46,8 @@ void UIPanel::ShowAndOpen(const std::any& arg, bool* openedOnce) {
     if (openedOnce) *openedOnce = true;
 }
 
-void UIPanel::HookClick(Engine::Button* button, Engine::EventHandle& handle, bool listen, const std::function<void()>& onClick) {
+void UIPanel::HookClick(Engine::Button* button, Engine::EventHandle& handle, bool listen,
+                        const std::function<void()>& onClick) {
     if (!button) return;
     if (listen && handle == 0) {
         handle = button->onClick.Add(onClick);

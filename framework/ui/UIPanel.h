@@ -62,7 +62,8 @@ protected:
     // The common opening: bound, shown, OnOpen; *openedOnce is false during that OnOpen.
     void ShowAndOpen(const std::any& arg, bool* openedOnce);
     // Keeps one click listener on `button` while `listen` is true (handle 0: none).
-    static void HookClick(Engine::Button* button, Engine::EventHandle& handle, bool listen, const std::function<void()>& onClick);
+    static void HookClick(Engine::Button* button, Engine::EventHandle& handle, bool listen,
+                          const std::function<void()>& onClick);
 
 private:
     void EndSubscriptions();

@@ -6,10 +6,10 @@
 #include <memory>
 #include <set>
 
+#include "Engine/Layout.h"
 #include "Engine/ScrollRect.h"
 #include "Engine/Text.h"
 #include "UiTestSupport.h"
-#include "Engine/Layout.h"
 #include "ui/UIComponents.h"
 #include "ui/component/ScrollViewContent.h"
 #include "ui/component/UIList.h"
