@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "runtime/Debuger.h"
+
 namespace Tarn::Network {
 
 std::string LogText(std::string_view text, std::size_t maxBytes) {
@@ -30,6 +32,12 @@ bool LogLimiter::Allow(std::uint32_t& held) {
     const auto now =
         static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     std::lock_guard lock(m_lock);
+    if (Debuger::EnableLog) {
+        // Information lines on: the operator asked for every line (each message logs one anyway).
+        held = m_held;
+        m_held = 0;
+        return true;
+    }
     if (now - m_windowStartMS >= m_periodMS) {
         m_windowStartMS = now;
         m_inWindow = 0;

@@ -15,8 +15,10 @@ namespace Tarn::Network {
 // text, then "...(N bytes)". Other bytes, UTF-8 included, stay as they are.
 std::string LogText(std::string_view text, std::size_t maxBytes = 96);
 
-// Lets `burst` lines through per `periodMS` (any thread). A line let through after others were
-// held back carries their number: Allow returns true and sets `held`.
+// Lets `burst` lines through per `periodMS` (any thread) while information lines are off
+// (Debuger::EnableLog false, the server's --quiet); with them on every line goes, as each
+// message logs lines of its own then. A line let through after others were held back carries
+// their number: Allow returns true and sets `held`.
 class LogLimiter {
 public:
     explicit LogLimiter(int burst = 5, std::uint32_t periodMS = 1000) : m_burst(burst), m_periodMS(periodMS) {}

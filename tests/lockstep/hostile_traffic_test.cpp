@@ -452,8 +452,9 @@ TEST_F(HostileTraffic, ReplayedAuthFromAnotherPortMovesNothingAndReconnectsStill
 
     RawUdp replayer;
     std::vector<std::vector<std::uint8_t>> got;
+    const std::vector<std::vector<std::uint8_t>> replay = captured;  // the relay goes on capturing
     const Figures f = UnderAttack("auth-replay", [&] {
-        for (const auto& d : captured) replayer.SendTo(gamePort, d);
+        for (const auto& d : replay) replayer.SendTo(gamePort, d);
         for (int i = 0; i < 10; ++i) {
             while (auto d = replayer.Receive()) got.push_back(std::move(d->first));
             std::this_thread::sleep_for(2ms);
