@@ -2,8 +2,7 @@
 // floods its lockstep port at full speed: p50/p99 of the time between the frames each player
 // executes, the server's CPU and RSS, quiet and under the flood. The flood alternates KCP
 // messages naming session 1 packed with keys and 4 kB datagrams that are not KCP, from one
-// socket, as fast as it can send. Default 10 s of flood (FLOOD_BENCH_SECONDS), bounded;
-// VERMIO_BENCH_SERVER=path measures another build of the server.
+// socket, as fast as it can send. Default 10 s of flood (FLOOD_BENCH_SECONDS), bounded.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,8 +40,7 @@ void BM_PacingUnderFlood(benchmark::State& state) {
     Tarn::Debuger::EnableLog = false;
     const char* secondsText = std::getenv("FLOOD_BENCH_SECONDS");
     const int floodSeconds = std::clamp(secondsText ? std::atoi(secondsText) : 10, 1, 60);
-    const char* other = std::getenv("VERMIO_BENCH_SERVER");  // another build of the server
-    ServerProcess server(other ? other : VERMIO_SERVER_EXE, {"--bind", "127.0.0.1", "--timeout-ms", "0", "--quiet"});
+    ServerProcess server(VERMIO_SERVER_EXE, {"--bind", "127.0.0.1", "--timeout-ms", "0", "--quiet"});
     const auto line = server.ReadLine(10000ms);
     if (!line || line->rfind("ROOM 127.0.0.1:", 0) != 0) {
         state.SkipWithError("vermio-server did not start");
