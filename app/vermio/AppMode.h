@@ -30,5 +30,6 @@ const Mode* SelectMode(const std::vector<Mode>& modes);
 Mode ArenaMode();  // --arena [--lobby]
 Mode DemoMode();   // --demo, and the fallback
 Mode UiDemoMode(); // --ui-demo
+Mode HomeMode();   // --home
 
 }  // namespace Vermio::App

@@ -21,6 +21,7 @@ std::vector<Vermio::App::Mode> AppModes() {
     return {
         ArenaMode(),
         UiDemoMode(),
+        HomeMode(),
         DemoMode(),
     };
 }

@@ -1,0 +1,23 @@
+#include "modules/ProfileModule.h"
+
+#include "module/ModuleManager.h"
+#include "ui/UIManager.h"
+
+namespace Vermio::Module {
+
+using Tarn::Module::Framework::ModuleRegistry;
+using Tarn::UI::Framework::UIManager;
+
+void ProfileModule::Show(std::any) { UIManager::Instance().OpenWindow("Home/UIProfileWnd"); }
+
+void ProfileModule::updateNickName() {
+    if (onModifyName) onModifyName();
+}
+
+void ProfileModule::Register() { ModuleRegistry::Register<ProfileModule>(FULL_NAME); }
+
+void SetModule::Show(std::any) { UIManager::Instance().OpenWindow("Home/UISetWnd"); }
+
+void SetModule::Register() { ModuleRegistry::Register<SetModule>(FULL_NAME); }
+
+}  // namespace Vermio::Module

@@ -1,0 +1,36 @@
+// ProfileModule ("ProfileModule"): opens the profile window; onModifyName tells the screens
+// that show the nickname (the home page, the profile window) that it changed.
+// SetModule ("SetModule"): opens the settings window.
+#pragma once
+
+#include <any>
+
+#include "Engine/Event.h"
+#include "module/BusinessModule.h"
+
+namespace Vermio::Module {
+
+class ProfileModule : public Tarn::Module::Framework::BusinessModule {
+public:
+    static constexpr const char* NAME = "ProfileModule";
+    static constexpr const char* FULL_NAME = "Vermio.Module.ProfileModule";
+
+    Engine::Event<> onModifyName;
+
+    ProfileModule() : BusinessModule(NAME) {}
+    void Show(std::any arg) override;  // the window "Home/UIProfileWnd"
+    void updateNickName();             // raises onModifyName when it has listeners
+    static void Register();
+};
+
+class SetModule : public Tarn::Module::Framework::BusinessModule {
+public:
+    static constexpr const char* NAME = "SetModule";
+    static constexpr const char* FULL_NAME = "Vermio.Module.SetModule";
+
+    SetModule() : BusinessModule(NAME) {}
+    void Show(std::any arg) override;  // the window "Home/UISetWnd"
+    static void Register();
+};
+
+}  // namespace Vermio::Module
