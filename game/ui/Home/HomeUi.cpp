@@ -5,7 +5,6 @@
 #include "services/LocalizationManager.h"
 #include "ui/UIAPI.h"
 #include "ui/UIManager.h"
-#include "ui/UIUtils.h"
 
 namespace Vermio::UI::Home {
 
@@ -19,8 +18,10 @@ void SetText(Engine::Text* text, const std::string& value) {
     if (text && text->text() != value) text->SetText(value);
 }
 
+// The element alone: its children keep their own switches (a cell shown again keeps its hidden
+// button hidden).
 void Show(Engine::GameObject* element, bool visible) {
-    if (element) Tarn::UI::Framework::UIUtils::SetActive(element, visible);
+    if (element && element->activeSelf() != visible) element->SetActive(visible);
 }
 
 void Show(Engine::Component* element, bool visible) {
