@@ -4,9 +4,11 @@
 #pragma once
 
 #include <any>
+#include <functional>
 
 #include "Engine/Event.h"
 #include "module/BusinessModule.h"
+#include "ui/UIPanel.h"
 
 namespace Vermio::Module {
 
@@ -21,6 +23,10 @@ public:
     void Show(std::any arg) override;  // the window "Home/UIProfileWnd"
     void updateNickName();             // raises onModifyName when it has listeners
     static void Register();
+
+    // Adds `listener` to onModifyName until `panel` closes. The module is looked up again when
+    // the panel closes: at shutdown the modules may already be gone.
+    static void ListenNameChange(Tarn::UI::Framework::UIPanel& panel, std::function<void()> listener);
 };
 
 class SetModule : public Tarn::Module::Framework::BusinessModule {

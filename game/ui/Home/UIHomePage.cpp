@@ -79,8 +79,7 @@ void UIHomePage::OnOpen(const std::any& arg) {
     g_current = this;
     m_starting = false;
     UpdateUserInfo();
-    if (auto* profile = ModuleManager::Instance().GetModule<Module::ProfileModule>("ProfileModule"))
-        Listen(profile->onModifyName, [this] { UpdateUserInfo(); });
+    Module::ProfileModule::ListenNameChange(*this, [this] { UpdateUserInfo(); });
     Platform::Analytics().PageBegin("InLobby");
     UpdateCoins();
     updateRedPoint();

@@ -50,7 +50,7 @@ void UIProfileWnd::OnOpen(const std::any& arg) {
     SetText(userId, std::to_string(ud->id));
     SetText(nickName, ud->name);
     showUnLimitInfo();
-    if (m_module) Listen(m_module->onModifyName, [this] { updateNickName(); });
+    Module::ProfileModule::ListenNameChange(*this, [this] { updateNickName(); });
     const std::string before = Loc("before");
     limitLengthRank = before + PrefsManager::GetLimitLengthRank(ud->limitMaxLength);
     limitKillRank = before + PrefsManager::GetLimitKillRank(ud->limitMaxKill);
