@@ -77,7 +77,6 @@ protected:
         Calendar::SetSource([this] { return now; });
         Engine::Input::ResetAll();
         if (gm.IsRunning()) gm.ReleaseGame();
-        gm.ResetProcessState();
         gm.SetUseEngineLoop(true);
         gm.SetServices(nullptr);
         gm.SetViews(nullptr);

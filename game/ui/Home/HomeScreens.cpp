@@ -1,6 +1,26 @@
 #include "ui/Home/HomeScreens.h"
 
+#include "Engine/Camera.h"
 #include "Engine/GameObject.h"
+#include "Engine/Platform/Ads.h"
+#include "Engine/Settings.h"
+#include "arena/data/Constants.h"
+#include "module/ModuleManager.h"
+#include "modules/HomeModule.h"
+#include "modules/PVE/PVEModule.h"
+#include "modules/ProfileModule.h"
+#include "progression/GameTaskSystem.h"
+#include "progression/PrefsManager.h"
+#include "progression/UserManager.h"
+#include "services/ArenaServicesImpl.h"
+#include "services/AudioChannels.h"
+#include "services/LocalizationManager.h"
+#include "ui/Common/UIKit.h"
+#include "ui/Home/HomeUi.h"
+#include "ui/UIManager.h"
+#include "view/ArenaViews.h"
+#include "view/GameCamera.h"
+#include "view/GameInput.h"
 #include "Engine/Layout.h"
 #include "services/LocalizationText.h"
 #include "ui/Home/ChooseSkin.h"
@@ -15,6 +35,9 @@
 #include "ui/Home/UISetWnd.h"
 
 namespace Vermio::UI::Home {
+
+using Tarn::Module::Framework::ModuleManager;
+using Tarn::UI::Framework::UIManager;
 
 void InstallHomeScreens() {
     using Engine::Layout::RegisterComponent;
@@ -44,5 +67,44 @@ void InstallHomeScreens() {
             return c;
         });
 }
+
+bool OpenHomeWithoutLoading() {
+    Game::Constants::loadingInit = false;
+    LocalizationManager::init();
+    Engine::Platform::Ads().Initialize(Engine::Settings::GetString("adsGameId"), false);
+
+    Common::UIKit::Install();
+    InstallHomeScreens();
+    Engine::GameObject* camera = Engine::GameObject::Create("Main Camera");
+    auto* cam = camera->AddComponent<Engine::Camera>();
+    cam->orthographicSize = Game::View::GameCamera::DEFAULT_SIZE;
+    cam->backgroundColor = Engine::Color::FromRGBA8(22, 26, 34);
+
+    ModuleManager::Instance().Init("Vermio.Module");
+    UIManager::Instance().Init("ui/");
+    UIManager::MainPage = HomePagePath;
+    UIManager::MainScene = "Main";
+    UserManager::Instance().Init();
+
+    Engine::GameObject* services = Engine::GameObject::Create("GameServices");
+    Engine::GameObject::DontDestroyOnLoad(services);
+    services->AddComponent<GameTaskSystem>();
+    if (!AudioChannels::instance) services->AddComponent<AudioChannels>();
+    ArenaServicesImpl::Install();
+    Game::View::ArenaViews::Install();
+    Game::View::GameInput::SetLeftHandedQuery([] { return PrefsManager::IsOpLeftHand(); });
+
+    Module::HomeModule::Register();
+    Module::ProfileModule::Register();
+    Module::SetModule::Register();
+    Module::PVE::PVEModule::Register();
+    for (const char* name : {"HomeModule", "PVEModule", "ProfileModule", "SetModule"})
+        ModuleManager::Instance().CreateModule(name);
+
+    UserManager::Instance().Login();
+    UIManager::Instance().EnterMainPage();
+    return UIManager::Instance().currentPage() != nullptr;
+}
+
 
 }  // namespace Vermio::UI::Home

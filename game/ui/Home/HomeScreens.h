@@ -8,4 +8,9 @@ namespace Vermio::UI::Home {
 
 void InstallHomeScreens();
 
+// The game from its home page, without the loading page (vermio --home, the home benchmark):
+// the services and modules the start-up makes, the user logged in from the preferences, then
+// the home page with its lobby arena. False when the page did not open.
+bool OpenHomeWithoutLoading();
+
 }  // namespace Vermio::UI::Home
