@@ -43,6 +43,10 @@ void QuestCell::Show(TaskData* data) {
     SetText(rewardGold, std::to_string(data->GetRewardGold()));
 }
 
+void QuestCell::UpdateItem(int, const std::any& data) {
+    if (const auto* task = std::any_cast<TaskData*>(&data)) Show(*task);
+}
+
 void QuestCell::Update() {
     if (!changeForce) return;
     changeForce = false;
@@ -79,7 +83,7 @@ void UIQuestWnd::OnBind() {
         tadayTaskCell->isDailyTask = true;
         tadayTaskCell->Bind();
     }
-    scrollviewContent = FindField<Engine::RectTransform>("scrollviewContent");
+    scrollviewContent = FindField<Tarn::UI::Component::UIList>("scrollviewContent");
     timer = FindField<Engine::Text>("timer");
     NotificationCenter::AddObserver(this, Notifications::TurnDailyTaskOff);
 }
@@ -91,20 +95,18 @@ void UIQuestWnd::OnOpen(const std::any& arg) {
     ClearCells();
     GameTaskSystem* tasks = GameTaskSystem::instance;
     if (!tasks || !scrollviewContent) return;
-    float y = 0;
-    for (TaskData& task : tasks->GetAchievementTasks()) {
-        Engine::GameObject* go = Engine::Resources::Instantiate(QuestCellPath, scrollviewContent->gameObject());
-        if (!go) break;
-        auto* cell = go->GetComponent<QuestCell>();
-        if (!cell) cell = go->AddComponent<QuestCell>();
-        if (auto* rt = go->GetComponent<Engine::RectTransform>()) {
-            rt->SetAnchoredPosition({0, -y});
-            y += rt->sizeDelta().y + 10;
-        }
-        cell->Show(&task);
-        m_cells.push_back(cell);
-    }
-    scrollviewContent->SetSizeDelta({scrollviewContent->sizeDelta().x, y});
+    // A new vector each time: the list re-binds every cell to it.
+    m_achievements = std::make_shared<std::vector<TaskData*>>();
+    for (TaskData& task : tasks->GetAchievementTasks()) m_achievements->push_back(&task);
+    scrollviewContent->SetData(m_achievements);
+}
+
+std::vector<QuestCell*> UIQuestWnd::cells() const {
+    std::vector<QuestCell*> out;
+    if (!scrollviewContent) return out;
+    for (Engine::RectTransform* item : scrollviewContent->items())
+        if (auto* cell = item->GetComponent<QuestCell>(); cell && item->gameObject()->activeSelf()) out.push_back(cell);
+    return out;
 }
 
 void UIQuestWnd::ShowDaily() {
@@ -156,8 +158,7 @@ void UIQuestWnd::Update() {
 }
 
 void UIQuestWnd::ClearCells() {
-    for (QuestCell* cell : m_cells) Engine::GameObject::Destroy(cell->gameObject());
-    m_cells.clear();
+    if (scrollviewContent) scrollviewContent->Clear();
 }
 
 void UIQuestWnd::OnClose(const std::any& arg) {

@@ -4,6 +4,7 @@
 // daily task is drawn and shown. QuestCell is one row (layout "Home/quest/QuestCell").
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "Engine/Button.h"
@@ -12,11 +13,13 @@
 #include "Engine/Text.h"
 #include "progression/TaskData.h"
 #include "runtime/NotificationCenter.h"
+#include "ui/component/UIComponent.h"
+#include "ui/component/UIList.h"
 #include "ui/UIWindow.h"
 
 namespace Vermio::UI::Home {
 
-class QuestCell : public Engine::Component {
+class QuestCell : public Tarn::UI::Component::UIListItem {
 public:
     Engine::Text* questDesc = nullptr;
     Engine::Text* status = nullptr;
@@ -29,6 +32,7 @@ public:
 
     void Bind();  // finds the fields below this cell and connects its button
     void Show(TaskData* data);
+    void UpdateItem(int index, const std::any& data) override;  // the list's element: a TaskData*
     void OnGetBtn();
     void Update() override;
 
@@ -41,7 +45,7 @@ public:
     static constexpr const char* LOG_TAG = "UIQuestWnd";
 
     QuestCell* tadayTaskCell = nullptr;
-    Engine::RectTransform* scrollviewContent = nullptr;
+    Tarn::UI::Component::UIList* scrollviewContent = nullptr;  // the achievements, one cell each
     Engine::Text* timer = nullptr;
     double timeCount = 0;  // seconds to the next day
     bool isOpen = false;
@@ -51,7 +55,7 @@ public:
     void OnClose(const std::any& arg) override;
     void Update() override;
     void turnDailyTaskOff();
-    const std::vector<QuestCell*>& cells() const { return m_cells; }
+    std::vector<QuestCell*> cells() const;  // the achievement cells made so far, in display order
 
     const NotificationTable& GetNotificationTable() const override;
 
@@ -64,7 +68,7 @@ private:
     void ClearCells();
     void OnTurnDailyTaskOff(const Notification&) { turnDailyTaskOff(); }
 
-    std::vector<QuestCell*> m_cells;
+    std::shared_ptr<std::vector<TaskData*>> m_achievements = std::make_shared<std::vector<TaskData*>>();
     long long m_shownSecond = -1;
 };
 
