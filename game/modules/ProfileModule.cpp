@@ -26,8 +26,4 @@ void ProfileModule::ListenNameChange(Tarn::UI::Framework::UIPanel& panel, std::f
 
 void ProfileModule::Register() { ModuleRegistry::Register<ProfileModule>(FULL_NAME); }
 
-void SetModule::Show(std::any) { UIManager::Instance().OpenWindow("Home/UISetWnd"); }
-
-void SetModule::Register() { ModuleRegistry::Register<SetModule>(FULL_NAME); }
-
 }  // namespace Vermio::Module

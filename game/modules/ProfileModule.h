@@ -1,6 +1,5 @@
 // ProfileModule ("ProfileModule"): opens the profile window; onModifyName tells the screens
 // that show the nickname (the home page, the profile window) that it changed.
-// SetModule ("SetModule"): opens the settings window.
 #pragma once
 
 #include <any>
@@ -27,16 +26,6 @@ public:
     // Adds `listener` to onModifyName until `panel` closes. The module is looked up again when
     // the panel closes: at shutdown the modules may already be gone.
     static void ListenNameChange(Tarn::UI::Framework::UIPanel& panel, std::function<void()> listener);
-};
-
-class SetModule : public Tarn::Module::Framework::BusinessModule {
-public:
-    static constexpr const char* NAME = "SetModule";
-    static constexpr const char* FULL_NAME = "Vermio.Module.SetModule";
-
-    SetModule() : BusinessModule(NAME) {}
-    void Show(std::any arg) override;  // the window "Home/UISetWnd"
-    static void Register();
 };
 
 }  // namespace Vermio::Module

@@ -26,6 +26,7 @@
 #include "modules/HomeModule.h"
 #include "modules/PVE/PVEModule.h"
 #include "modules/ProfileModule.h"
+#include "modules/SetModule.h"
 #include "progression/AppPrefs.h"
 #include "progression/Calendar.h"
 #include "progression/GameTaskSystem.h"

@@ -9,6 +9,7 @@
 #include "modules/HomeModule.h"
 #include "modules/PVE/PVEModule.h"
 #include "modules/ProfileModule.h"
+#include "modules/SetModule.h"
 #include "progression/GameTaskSystem.h"
 #include "progression/PrefsManager.h"
 #include "progression/UserManager.h"
