@@ -22,7 +22,8 @@ bool StartHome() {
 Mode HomeMode() {
     return {
         .name = "home",
-        .flags = {{"--home", "", "open the home page at once (no loading page)", [](std::string_view) { return g_home = true; }}},
+        .flags = {{"--home", "", "open the home page at once (no loading page)",
+                   [](std::string_view) { return g_home = true; }}},
         .chosen = [] { return g_home; },
         .start = StartHome,
         .fallback = false,

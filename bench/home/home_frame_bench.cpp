@@ -48,6 +48,10 @@ void BM_HomePageDrawFrame(benchmark::State& state) {
     for (auto _ : state) backend->Render();
 }
 
-BENCHMARK(BM_HomePageDrawFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.5);
+BENCHMARK(BM_HomePageDrawFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->MinTime(0.5);
 
 }  // namespace

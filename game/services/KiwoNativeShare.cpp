@@ -31,17 +31,17 @@ void KiwoNativeShare::NativeShare(const std::string& text, std::optional<Engine:
     request.fileName = "ShareFile.png";
     request.image = std::move(image);
     Engine::Ref<Engine::GameObject> self = gameObject()->GetRef();
-    Engine::Platform::Share().Share(std::move(request), [self, done = std::move(done)](const Engine::Platform::ShareResult& r) {
-        if (!r.success) Tarn::Debuger::LogWarning(LOG_TAG, "NativeShare() failed: " + r.error);
-        if (Engine::GameObject* go = self.Get())
-            if (auto* share = go->GetComponent<KiwoNativeShare>()) {
-                if (r.success)
-                    share->OnNativeShareSuccess(r.platform);
-                else
-                    share->OnNativeShareCancel(r.platform);
-            }
-        if (done) done(r);
-    });
+    Engine::Platform::Share().Share(std::move(request),
+                                    [self, done = std::move(done)](const Engine::Platform::ShareResult& r) {
+                                        if (!r.success)
+                                            Tarn::Debuger::LogWarning(LOG_TAG, "NativeShare() failed: " + r.error);
+                                        if (Engine::GameObject* go = self.Get())
+                                            if (auto* share = go->GetComponent<KiwoNativeShare>()) {
+                                                if (r.success) share->OnNativeShareSuccess(r.platform);
+                                                else share->OnNativeShareCancel(r.platform);
+                                            }
+                                        if (done) done(r);
+                                    });
 }
 
 bool KiwoNativeShare::IsInstallAppAndroid(const std::string& packageName) {

@@ -73,7 +73,8 @@ TEST_F(HomeFixture, AModeButtonHandsOverOnceHoweverOftenItIsPressed) {
         int mode;
     };
     for (const Case c : {Case{&UIHomePage::OnBtnEndlessPVE, 0}, Case{&UIHomePage::OnBtnTimelimitPVE, 1}}) {
-        if (auto game = Module::PVE::PVEModule::CurrentGame()) ModuleManager::Instance().GetModule<Module::PVE::PVEModule>("PVEModule")->StopGame();
+        if (auto game = Module::PVE::PVEModule::CurrentGame())
+            ModuleManager::Instance().GetModule<Module::PVE::PVEModule>("PVEModule")->StopGame();
         pveShows.clear();
         UIHomePage* home = OpenHome();
         home->OnBtnOpenModeBg();

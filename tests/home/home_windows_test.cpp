@@ -23,7 +23,9 @@ namespace {
 
 using namespace UI::Home;
 
-Engine::Color Caption(Engine::Button* tab) { return tab->gameObject()->GetComponentInChildren<Engine::Text>(true)->color; }
+Engine::Color Caption(Engine::Button* tab) {
+    return tab->gameObject()->GetComponentInChildren<Engine::Text>(true)->color;
+}
 bool Same(Engine::Color a, Engine::Color b) {
     return std::abs(a.r - b.r) < 1e-3f && std::abs(a.g - b.g) < 1e-3f && std::abs(a.b - b.b) < 1e-3f;
 }
@@ -93,7 +95,8 @@ TEST_F(HomeFixture, SettingsShowAndStoreTheSwitchesAndTheHand) {
     EXPECT_FALSE(wnd->soundToggle->isOn());
     EXPECT_TRUE(wnd->leftToggle->isOn());  // left-handed unless chosen otherwise
     EXPECT_FALSE(wnd->rightToggle->isOn());
-    EXPECT_EQ(Engine::FindBound<Engine::Text>(wnd->gameObject(), "versionTxt")->text(), "v" + Engine::Paths::AppVersion());
+    EXPECT_EQ(Engine::FindBound<Engine::Text>(wnd->gameObject(), "versionTxt")->text(),
+              "v" + Engine::Paths::AppVersion());
 
     Click(wnd->rightToggle);
     EXPECT_FALSE(PrefsManager::IsOpLeftHand());
@@ -232,7 +235,7 @@ TEST_F(HomeFixture, TheFreeGoldWindowPaysAFinishedVideoOnlyWithinTheDaysAllowanc
 // --- quests
 
 TEST_F(HomeFixture, CollectingTheDailyTaskCountsDownToMidnightAndANewTaskComesAtZero) {
-    dailyDraw = 2;  // type 3: unlock a skin
+    dailyDraw = 2;                             // type 3: unlock a skin
     AppPrefs::SetInt("TaskData_TaskType", 0);  // no stored task: the next start draws
     AppPrefs::SetInt("TaskData_TaskId", 0);
     tasks->TaskInit();

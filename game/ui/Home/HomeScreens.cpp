@@ -2,6 +2,7 @@
 
 #include "Engine/Camera.h"
 #include "Engine/GameObject.h"
+#include "Engine/Layout.h"
 #include "Engine/Platform/Ads.h"
 #include "Engine/Settings.h"
 #include "arena/data/Constants.h"
@@ -16,15 +17,10 @@
 #include "services/ArenaServicesImpl.h"
 #include "services/AudioChannels.h"
 #include "services/LocalizationManager.h"
-#include "ui/Common/UIKit.h"
-#include "ui/Home/HomeUi.h"
-#include "ui/UIManager.h"
-#include "view/ArenaViews.h"
-#include "view/GameCamera.h"
-#include "view/GameInput.h"
-#include "Engine/Layout.h"
 #include "services/LocalizationText.h"
+#include "ui/Common/UIKit.h"
 #include "ui/Home/ChooseSkin.h"
+#include "ui/Home/HomeUi.h"
 #include "ui/Home/LevelUp.h"
 #include "ui/Home/MoreGame.h"
 #include "ui/Home/ShareWnd.h"
@@ -34,6 +30,10 @@
 #include "ui/Home/UIProfileWnd.h"
 #include "ui/Home/UIQuestWnd.h"
 #include "ui/Home/UISetWnd.h"
+#include "ui/UIManager.h"
+#include "view/ArenaViews.h"
+#include "view/GameCamera.h"
+#include "view/GameInput.h"
 
 namespace Vermio::UI::Home {
 
@@ -62,11 +62,12 @@ void InstallHomeScreens() {
         return row;
     });
     if (!Engine::Layout::HasComponentType("LocalizationText"))
-        RegisterComponent("LocalizationText", [](Engine::GameObject* go, const Engine::LayoutProps& p) -> Engine::Component* {
-            auto* c = go->AddComponent<LocalizationText>();
-            c->key = p.GetString("key", " ");
-            return c;
-        });
+        RegisterComponent("LocalizationText",
+                          [](Engine::GameObject* go, const Engine::LayoutProps& p) -> Engine::Component* {
+                              auto* c = go->AddComponent<LocalizationText>();
+                              c->key = p.GetString("key", " ");
+                              return c;
+                          });
 }
 
 bool OpenHomeWithoutLoading() {
@@ -106,6 +107,5 @@ bool OpenHomeWithoutLoading() {
     UIManager::Instance().EnterMainPage();
     return UIManager::Instance().currentPage() != nullptr;
 }
-
 
 }  // namespace Vermio::UI::Home

@@ -29,10 +29,8 @@ void Show(Engine::Component* element, bool visible) {
 }
 
 void OfferFreeGold(bool videosLeft) {
-    if (videosLeft)
-        Tarn::UI::Framework::UIManager::Instance().OpenWindow(ADGoldPath);
-    else
-        UIAPI::ShowMsgBox(Loc("tip"), Loc("freeGoldOutLimitNote"), Loc("sure"));
+    if (videosLeft) Tarn::UI::Framework::UIManager::Instance().OpenWindow(ADGoldPath);
+    else UIAPI::ShowMsgBox(Loc("tip"), Loc("freeGoldOutLimitNote"), Loc("sure"));
 }
 
 }  // namespace Vermio::UI::Home

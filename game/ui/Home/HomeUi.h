@@ -26,10 +26,10 @@ inline constexpr const char* QuestCellPath = "Home/quest/QuestCell";
 inline constexpr const char* MoreGamePath = "Home/UIMoreGameWnd";
 inline constexpr const char* SharePath = "Home/UIShareWnd";
 
-std::string Loc(std::string_view key);                                      // "" when missing
+std::string Loc(std::string_view key);                                        // "" when missing
 std::string Loc(std::string_view key, const std::vector<std::string>& args);  // with {0}, {1} ...
-void SetText(Engine::Text* text, const std::string& value);                 // nothing without a text
-void Show(Engine::GameObject* element, bool visible);                       // the element itself; nothing without one
+void SetText(Engine::Text* text, const std::string& value);                   // nothing without a text
+void Show(Engine::GameObject* element, bool visible);                         // the element itself; nothing without one
 void Show(Engine::Component* element, bool visible);
 
 // The low-coins path of every purchase: the free-gold window while videos remain today, else

@@ -37,10 +37,8 @@ Engine::Routine ShareAtEndOfFrame(Engine::Ref<Engine::GameObject> host) {
             // Only the window that asked, and only while it is open, says where the share went.
             if (!w->IsOpen()) return;
         }
-        if (r.success)
-            UIAPI::ShowMsgBox(Loc("shareTitle"), Loc("shareSaved", {r.location.string()}), Loc("sure"));
-        else
-            UIAPI::ShowMsgBox(Loc("shareTitle"), Loc("shareFailed", {r.error}), Loc("sure"));
+        if (r.success) UIAPI::ShowMsgBox(Loc("shareTitle"), Loc("shareSaved", {r.location.string()}), Loc("sure"));
+        else UIAPI::ShowMsgBox(Loc("shareTitle"), Loc("shareFailed", {r.error}), Loc("sure"));
     });
 }
 
@@ -80,8 +78,8 @@ void ShareWnd::OnOpen(const std::any& arg) {
     UIWindow::OnOpen(arg);
     const auto user = AppConfig::Value().mainUserData;
     const UserData ud = user ? *user : UserData{};
-    texts = ShareTexts::Build(ShareTexts::BoastInChinese(LocalizationManager::GetInstance().language), ud.limitMaxLength,
-                              ud.UnlimitMaxLength, TotalKills());
+    texts = ShareTexts::Build(ShareTexts::BoastInChinese(LocalizationManager::GetInstance().language),
+                              ud.limitMaxLength, ud.UnlimitMaxLength, TotalKills());
     SetText(record, std::to_string(ShareTexts::Record(ud.UnlimitMaxLength, ud.limitMaxLength)));
     SetText(desc, texts.killText);
 }

@@ -57,13 +57,20 @@ void UIHomePage::OnBind() {
 void UIHomePage::OnHandler(const std::string& handler, const std::string& argument, const std::any& value) {
     using Fn = void (UIHomePage::*)();
     static const std::pair<const char*, Fn> handlers[] = {
-        {"OnBtnUserInfo", &UIHomePage::OnBtnUserInfo},     {"OnBtnSetting", &UIHomePage::OnBtnSetting},
-        {"OnBtnDailyCheckIn", &UIHomePage::OnBtnDailyCheckIn}, {"OnBtnActivity", &UIHomePage::OnBtnActivity},
-        {"OnBtnBuyCoin", &UIHomePage::OnBtnBuyCoin},       {"OnBtnFreeCoin", &UIHomePage::OnBtnFreeCoin},
-        {"OnBtnOpenModeBg", &UIHomePage::OnBtnOpenModeBg}, {"OnBtnCloseModeBg", &UIHomePage::OnBtnCloseModeBg},
-        {"OnBtnEndlessPVE", &UIHomePage::OnBtnEndlessPVE}, {"OnBtnTimelimitPVE", &UIHomePage::OnBtnTimelimitPVE},
-        {"OnBtnPVP", &UIHomePage::OnBtnPVP},               {"OnChooseSkin", &UIHomePage::OnChooseSkin},
-        {"onTaskBtn", &UIHomePage::onTaskBtn},             {"onMoreGame", &UIHomePage::onMoreGame},
+        {"OnBtnUserInfo", &UIHomePage::OnBtnUserInfo},
+        {"OnBtnSetting", &UIHomePage::OnBtnSetting},
+        {"OnBtnDailyCheckIn", &UIHomePage::OnBtnDailyCheckIn},
+        {"OnBtnActivity", &UIHomePage::OnBtnActivity},
+        {"OnBtnBuyCoin", &UIHomePage::OnBtnBuyCoin},
+        {"OnBtnFreeCoin", &UIHomePage::OnBtnFreeCoin},
+        {"OnBtnOpenModeBg", &UIHomePage::OnBtnOpenModeBg},
+        {"OnBtnCloseModeBg", &UIHomePage::OnBtnCloseModeBg},
+        {"OnBtnEndlessPVE", &UIHomePage::OnBtnEndlessPVE},
+        {"OnBtnTimelimitPVE", &UIHomePage::OnBtnTimelimitPVE},
+        {"OnBtnPVP", &UIHomePage::OnBtnPVP},
+        {"OnChooseSkin", &UIHomePage::OnChooseSkin},
+        {"onTaskBtn", &UIHomePage::onTaskBtn},
+        {"onMoreGame", &UIHomePage::onMoreGame},
         {"ShareWithNative", &UIHomePage::ShareWithNative},
     };
     for (const auto& [name, fn] : handlers)
@@ -130,7 +137,9 @@ void UIHomePage::UpdateUserInfo() {
     if (user && txtUserInfo) SetText(txtUserInfo, user->name);
 }
 
-void UIHomePage::UpdateCoins() { SetText(txtCoinsNum, std::to_string(UserManager::Instance().MainUserData()->coinNum)); }
+void UIHomePage::UpdateCoins() {
+    SetText(txtCoinsNum, std::to_string(UserManager::Instance().MainUserData()->coinNum));
+}
 
 void UIHomePage::updateRedPoint() {
     Show(redPoint, GameTaskSystem::instance && GameTaskSystem::instance->HasCompletedTask());

@@ -20,8 +20,9 @@ namespace Vermio::UI::Home {
 
 class UIProfileWnd : public Tarn::UI::Framework::UIWindow {
 public:
-    static constexpr Engine::Color ChosenCaption = Engine::Color{1, 1, 1, 1};                         // (255, 255, 255)
-    static constexpr Engine::Color OtherCaption = Engine::Color{74 / 255.0f, 172 / 255.0f, 247 / 255.0f, 1};  // (74, 172, 247)
+    static constexpr Engine::Color ChosenCaption = Engine::Color{1, 1, 1, 1};  // (255, 255, 255)
+    static constexpr Engine::Color OtherCaption =
+        Engine::Color{74 / 255.0f, 172 / 255.0f, 247 / 255.0f, 1};  // (74, 172, 247)
 
     Engine::Text* nickName = nullptr;
     Engine::Text* userId = nullptr;

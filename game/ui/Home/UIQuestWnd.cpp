@@ -5,7 +5,6 @@
 #include "Engine/GameObject.h"
 #include "Engine/Layout.h"
 #include "Engine/Resources.h"
-#include "Engine/Resources.h"
 #include "Engine/Time.h"
 #include "progression/Calendar.h"
 #include "progression/GameTaskSystem.h"

@@ -13,9 +13,9 @@
 #include "Engine/Text.h"
 #include "progression/TaskData.h"
 #include "runtime/NotificationCenter.h"
+#include "ui/UIWindow.h"
 #include "ui/component/UIComponent.h"
 #include "ui/component/UIList.h"
-#include "ui/UIWindow.h"
 
 namespace Vermio::UI::Home {
 

@@ -18,8 +18,8 @@ namespace {
 std::string PercentEncode(std::string_view text, std::string_view keep = {}) {
     std::string out;
     for (const unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
-            c == '~' || keep.find(static_cast<char>(c)) != std::string_view::npos) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~' || keep.find(static_cast<char>(c)) != std::string_view::npos) {
             out += static_cast<char>(c);
         } else {
             char buf[4];
@@ -80,10 +80,8 @@ void UISetWnd::OnMusicToggleClick(bool on) {
 }
 
 void UISetWnd::OnSoundToggleClick(bool on) {
-    if (on)
-        PrefsManager::OpenGameSound();
-    else
-        PrefsManager::CloseGameSound();
+    if (on) PrefsManager::OpenGameSound();
+    else PrefsManager::CloseGameSound();
 }
 
 void UISetWnd::OnLeftToggleClick(bool left) { PrefsManager::SetOpLeftHand(left); }
@@ -96,12 +94,14 @@ std::string UISetWnd::ContactLink() {
 
 void UISetWnd::OnContactUs() {
     const std::string link = ContactLink();
-    if (!Engine::Platform::Apps().OpenUrl(link)) Tarn::Debuger::LogWarning("UISetWnd", "OnContactUs() could not open " + link);
+    if (!Engine::Platform::Apps().OpenUrl(link))
+        Tarn::Debuger::LogWarning("UISetWnd", "OnContactUs() could not open " + link);
 }
 
 void UISetWnd::OnRateGame() {
     const std::string link = Engine::Settings::GetString("storeUrl");
-    if (!Engine::Platform::Apps().OpenUrl(link)) Tarn::Debuger::LogWarning("UISetWnd", "OnRateGame() could not open " + link);
+    if (!Engine::Platform::Apps().OpenUrl(link))
+        Tarn::Debuger::LogWarning("UISetWnd", "OnRateGame() could not open " + link);
 }
 
 }  // namespace Vermio::UI::Home
