@@ -46,7 +46,7 @@ using Tarn::UI::Framework::UIManager;
 using Tarn::UI::Framework::UIRoot;
 
 // One stage per daily type (types 1, 2, 3, 6, 7, 8, 11, 12, 15 in this order).
-inline constexpr const char* kDaily = R"([
+inline constexpr const char* DAILY_CONFIG = R"([
   {"taskType": 1, "taskID": 1, "completedConditions": [500], "reward": [100]},
   {"taskType": 2, "taskID": 2, "completedConditions": [3], "reward": [110]},
   {"taskType": 3, "taskID": 3, "completedConditions": [1], "reward": [120]},
@@ -57,7 +57,7 @@ inline constexpr const char* kDaily = R"([
   {"taskType": 12, "taskID": 8, "completedConditions": [1], "reward": [170]},
   {"taskType": 15, "taskID": 9, "completedConditions": [2], "reward": [180]}
 ])";
-inline constexpr const char* kAchievements = R"([
+inline constexpr const char* ACHIEVEMENT_CONFIG = R"([
   {"taskType": 3, "taskID": 103, "completedConditions": [1, 3], "reward": [500, 1000]},
   {"taskType": 16, "taskID": 116, "completedConditions": [1, 5], "reward": [300, 800]},
   {"taskType": 24, "taskID": 124, "completedConditions": [10], "reward": [300]},
@@ -94,8 +94,8 @@ protected:
 
         Engine::GameObject* services = Engine::GameObject::Create("GameServices");
         tasks = services->AddComponent<GameTaskSystem>();
-        tasks->dailyTaskcfg = kDaily;
-        tasks->achievementTaskcfg = kAchievements;
+        tasks->dailyTaskcfg = DAILY_CONFIG;
+        tasks->achievementTaskcfg = ACHIEVEMENT_CONFIG;
         tasks->SetDrawSource([this](int) { return dailyDraw; });
 
         ModuleManager& mm = ModuleManager::Instance();

@@ -45,7 +45,6 @@ protected:
 
 private:
     std::optional<Engine::Platform::ShareResult> m_lastResult;
-    bool m_sharing = false;
 };
 
 }  // namespace Vermio::UI::Home
