@@ -28,6 +28,7 @@ const Mode* SelectMode(const std::vector<Mode>& modes);
 
 // The modes (one file each).
 Mode ArenaMode();  // --arena [--lobby]
+Mode StartupMode();  // --startup: AppMain, the loading page, the login
 Mode DemoMode();   // --demo, and the fallback
 Mode UiDemoMode(); // --ui-demo
 Mode HomeMode();   // --home

@@ -22,6 +22,7 @@ std::vector<Vermio::App::Mode> AppModes() {
         ArenaMode(),
         UiDemoMode(),
         HomeMode(),
+        StartupMode(),
         DemoMode(),
     };
 }

@@ -1,0 +1,37 @@
+// vermio --startup: the game's own start-up — the application object runs the start-up
+// sequence, the loading page warms the arena up and the login enters the home page.
+#include "AppMode.h"
+#include "Engine/Camera.h"
+#include "Engine/GameObject.h"
+#include "modules/AppMain.h"
+#include "ui/Common/UIKit.h"
+
+namespace Vermio::App {
+
+namespace {
+
+bool g_chosen = false;
+
+bool StartGame() {
+    Engine::GameObject* camera = Engine::GameObject::Create("Main Camera");
+    Engine::GameObject::DontDestroyOnLoad(camera);
+    camera->AddComponent<Engine::Camera>()->backgroundColor = Engine::Color::FromHex(UI::Common::Palette::Night);
+    Engine::GameObject* app = Engine::GameObject::Create("AppMain");
+    Engine::GameObject::DontDestroyOnLoad(app);
+    app->AddComponent<Module::AppMain>();  // its start hook runs the sequence on the first frame
+    return true;
+}
+
+}  // namespace
+
+Mode StartupMode() {
+    return {
+        .name = "startup",
+        .flags = {{"--startup", "", "the game's start-up: loading page, login, then the home page",
+                   [](std::string_view) { return g_chosen = true; }}},
+        .chosen = [] { return g_chosen; },
+        .start = StartGame,
+    };
+}
+
+}  // namespace Vermio::App
