@@ -5,6 +5,7 @@
 #include "Engine/GameObject.h"
 #include "modules/AppMain.h"
 #include "ui/Common/UIKit.h"
+#include "view/GameCamera.h"
 
 namespace Vermio::App {
 
@@ -15,7 +16,10 @@ bool g_chosen = false;
 bool StartGame() {
     Engine::GameObject* camera = Engine::GameObject::Create("Main Camera");
     Engine::GameObject::DontDestroyOnLoad(camera);
-    camera->AddComponent<Engine::Camera>()->backgroundColor = Engine::Color::FromHex(UI::Common::Palette::Night);
+    auto* cam = camera->AddComponent<Engine::Camera>();
+    cam->backgroundColor = Engine::Color::FromHex(UI::Common::Palette::Night);
+    // The arena's zoom: the warm-up arena then lays out its name labels at the size they are played at.
+    cam->orthographicSize = Game::View::GameCamera::DEFAULT_SIZE;
     Engine::GameObject* app = Engine::GameObject::Create("AppMain");
     Engine::GameObject::DontDestroyOnLoad(app);
     app->AddComponent<Module::AppMain>();  // its start hook runs the sequence on the first frame
