@@ -9,10 +9,9 @@
 #include "Engine/Application.h"
 #include "Engine/Camera.h"
 #include "Engine/GameObject.h"
-#include "arena/GameManager.h"
-#include "modules/AppMain.h"
-#include "modules/UIDef.h"
+#include "Engine/Layout.h"
 #include "ui/Common/UIKit.h"
+#include "ui/Login/UILoginPage.h"
 #include "ui/UIAPI.h"
 #include "ui/UIManager.h"
 
@@ -27,21 +26,25 @@ void BM_LoadingPageWithMessageBox(benchmark::State& state) {
         return;
     }
     using Tarn::UI::Framework::UIManager;
-    Vermio::Module::AppMain::RegisterScreens();
+    Vermio::UI::Common::UIKit::Install();
+    Engine::Layout::RegisterComponent<Vermio::UI::Login::UILoginPage>("UILoginPage");
     Engine::GameObject::Create("Main Camera")->AddComponent<Engine::Camera>()->backgroundColor =
         Engine::Color::FromHex(Vermio::UI::Common::Palette::Night);
     UIManager::Instance().Init("ui/");
-    UIManager::Instance().OpenPage(Vermio::UIDef::UILoginPage);
+    UIManager::Instance().OpenPage("Login/UILoginPage");
     Vermio::UIAPI::ShowMsgBox("Vermio", "Quit Vermio?", "OK|Cancel");
     for (int i = 0; i < 10; ++i) app.RunFrame();
     Engine::Backend* backend = app.backend();
     for (auto _ : state) backend->Render();
-    // The page's warm-up arena may still be up.
-    if (Vermio::Game::GameManager::Instance().IsRunning()) Vermio::Game::GameManager::Instance().ReleaseGame();
+    UIManager::Instance().CloseAllLoadedPanels();  // the page releases its warm-up arena
     UIManager::Instance().Reset();
     app.Shutdown();
 }
 
-BENCHMARK(BM_LoadingPageWithMessageBox)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)->MinTime(0.5);
+BENCHMARK(BM_LoadingPageWithMessageBox)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->MinTime(0.5);
 
 }  // namespace

@@ -39,7 +39,8 @@ const std::vector<AppMain::Step>& AppMain::Steps() {
          [](AppMain&) {
              Debuger::EnableSave = false;
              Debuger::EnableLog = true;
-             Debuger::Log(LOG_TAG, "log files go to {0}", Debuger::LogFileDir.empty() ? "the data directory" : Debuger::LogFileDir);
+             Debuger::Log(LOG_TAG, "log files go to {0}",
+                          Debuger::LogFileDir.empty() ? "the data directory" : Debuger::LogFileDir);
          }},
         {"localization", [](AppMain&) { LocalizationManager::init(); }},
         {"ads",
@@ -55,9 +56,9 @@ const std::vector<AppMain::Step>& AppMain::Steps() {
 }
 
 const std::vector<const char*>& AppMain::BusinessModules() {
-    static const std::vector<const char*> names = {ModuleDef::LoginModule, ModuleDef::HomeModule,    ModuleDef::PVEModule,
-                                                   ModuleDef::PVPModule,   ModuleDef::HostModule,    ModuleDef::ProfileModule,
-                                                   ModuleDef::SetModule};
+    static const std::vector<const char*> names = {
+        ModuleDef::LoginModule, ModuleDef::HomeModule,    ModuleDef::PVEModule, ModuleDef::PVPModule,
+        ModuleDef::HostModule,  ModuleDef::ProfileModule, ModuleDef::SetModule};
     return names;
 }
 
@@ -96,8 +97,8 @@ void AppMain::InitServices() {
     UIManager::MainPage = UIDef::UIHomePage;
     UIManager::MainScene = "Main";
     UserManager::Instance().Init();
-    ArenaServicesImpl::Install();          // the arena's coins, kill tasks, sounds and music
-    Game::View::ArenaViews::Install();     // so the warm-up arena fills the view pools too
+    ArenaServicesImpl::Install();       // the arena's coins, kill tasks, sounds and music
+    Game::View::ArenaViews::Install();  // so the warm-up arena fills the view pools too
     Game::GameManager::Instance().Init();
     // Tasks and sound live on one object that survives scene changes.
     Engine::GameObject* services = Engine::GameObject::Create("GameServices");

@@ -22,23 +22,23 @@ public:
     static constexpr const char* LOG_TAG = "AppMain";
     static constexpr const char* ModuleDomain = "Vermio.Module";
 
-    std::string gameId;                          // the ads service's game id (setting "adsGameId")
-    bool testMode = false;                       // not used: ads always start with test mode off
+    std::string gameId;     // the ads service's game id (setting "adsGameId")
+    bool testMode = false;  // not used: ads always start with test mode off
     std::string myPlacementId = "rewardedVideo";
 
     struct Step {
         const char* name;
         std::function<void(AppMain&)> run;
     };
-    static const std::vector<Step>& Steps();         // the start-up sequence, in order
+    static const std::vector<Step>& Steps();                   // the start-up sequence, in order
     static const std::vector<const char*>& BusinessModules();  // created in this order
 
     static void RegisterModuleClasses();  // every business module class, with the registry
     static void RegisterScreens();        // every screen class, with the layout loader
 
-    void Start() override;                // the start-up sequence (once)
+    void Start() override;  // the start-up sequence (once)
     void OnApplicationPause(bool pause) override;
-    void OnApplicationQuit() override;    // ends the "InApp" page
+    void OnApplicationQuit() override;  // ends the "InApp" page
     void Update() override {}
     void sendHeartBeat() {}
 

@@ -52,7 +52,22 @@ if [ ! -f "$build/compile_commands.json" ]; then
   echo "style: $build/compile_commands.json is missing; configure the build first"
   exit 1
 fi
-git diff -U0 --no-color "$base" -- "${paths[@]}" >"$tmp/diff"
+# Only files this build compiles (or headers): a file without a compile command (a benchmark
+# in a build without benchmarks) would be checked with guessed flags and fail to find its includes.
+git diff --name-only "$base" -- "${paths[@]}" >"$tmp/changed"
+python3 - "$build/compile_commands.json" "$src" "$tmp/changed" >"$tmp/files" <<'PY'
+import json, os, sys
+compiled = {os.path.realpath(e["file"]) for e in json.load(open(sys.argv[1]))}
+for name in open(sys.argv[3]).read().split():
+    path = os.path.realpath(os.path.join(sys.argv[2], name))
+    if name.endswith(".h") or path in compiled:
+        print(name)
+PY
+: >"$tmp/diff"
+if [ -s "$tmp/files" ]; then
+  mapfile -t files <"$tmp/files"
+  git diff -U0 --no-color "$base" -- "${files[@]}" >"$tmp/diff"
+fi
 if [ -s "$tmp/diff" ]; then
   clang-tidy-diff -p1 -path "$build" -j "$jobs" -quiet -iregex '.*\.(cpp|h)' \
     -extra-arg=-Wno-unknown-warning-option <"$tmp/diff" >"$tmp/tidy" 2>&1 || true

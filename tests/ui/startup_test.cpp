@@ -78,14 +78,17 @@ TEST_F(StartUp, TheSequenceRunsInOrderAndEndsOnTheLoadingPageWithEveryModuleMade
     Start();
     std::vector<std::string> steps;
     for (const auto& line : log.lines)
-        if (const auto at = line.text.find("AppMain::Start() "); at != std::string::npos) steps.push_back(line.text.substr(at + 17));
+        if (const auto at = line.text.find("AppMain::Start() "); at != std::string::npos)
+            steps.push_back(line.text.substr(at + 17));
     EXPECT_EQ(steps, (std::vector<std::string>{"logging", "localization", "ads", "services", "business", "login"}));
 
     ModuleManager& modules = ModuleManager::Instance();
     EXPECT_EQ(modules.Domain(), "Vermio.Module");
-    for (const char* name : {"LoginModule", "HomeModule", "PVEModule", "PVPModule", "HostModule", "ProfileModule", "SetModule"})
+    for (const char* name :
+         {"LoginModule", "HomeModule", "PVEModule", "PVPModule", "HostModule", "ProfileModule", "SetModule"})
         EXPECT_NE(modules.GetModule(name), nullptr) << name;
-    EXPECT_NE(modules.GetModule<Vermio::Module::LoginModule>("LoginModule"), nullptr) << "the real class, not a stand-in";
+    EXPECT_NE(modules.GetModule<Vermio::Module::LoginModule>("LoginModule"), nullptr)
+        << "the real class, not a stand-in";
     // "Show" reached the login module itself: nothing waits in a cache.
     EXPECT_EQ(modules.CachedMessageCount("LoginModule"), 0u);
     EXPECT_EQ(CurrentPage(), "Login/UILoginPage");
@@ -131,6 +134,16 @@ TEST_F(StartUp, TheLoadingPageWarmsAnArenaUpInStagesThenLogsInAndEntersTheHomePa
     EXPECT_EQ(Vermio::UserManager::Instance().MainUserData()->coinNum, 77);
     EXPECT_EQ(Vermio::AppConfig::Value().mainUserData, Vermio::UserManager::Instance().MainUserData());
     EXPECT_TRUE(std::filesystem::exists(Vermio::AppConfig::Path()));
+}
+
+TEST_F(StartUp, ALoadingPageClosedDuringTheWarmUpReleasesItsArena) {
+    Start();
+    scope.RunFrame();
+    ASSERT_TRUE(Vermio::Game::GameManager::Instance().IsRunning());
+    ui().CloseAllLoadedPanels();
+    EXPECT_FALSE(Vermio::Game::GameManager::Instance().IsRunning());
+    scope.RunSeconds(2.2);  // the routine ends with its page's object inactive: no second release, no login
+    EXPECT_TRUE(logins.empty());
 }
 
 TEST_F(StartUp, WithoutALoginModuleTheLoadingPageStaysOpen) {

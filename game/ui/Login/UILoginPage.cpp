@@ -20,8 +20,8 @@
 
 namespace Vermio::UI::Login {
 
-using Tarn::Debuger;
 using Game::GameManager;
+using Tarn::Debuger;
 
 void UILoginPage::OnBind() {
     UIPage::OnBind();
@@ -46,10 +46,12 @@ Engine::Routine UILoginPage::Loading() {
     co_await Engine::NextFrame{};
 
     GameManager::Instance().CreateGame(param, false);
+    m_warmUp = true;
     SetProgress(0.7f);
     co_await Engine::WaitForSeconds{1.5f};
 
     GameManager::Instance().ReleaseGame();
+    m_warmUp = false;
     SetProgress(0.9f);
     co_await Engine::WaitForSeconds{0.5f};
 
@@ -58,10 +60,19 @@ Engine::Routine UILoginPage::Loading() {
     OnBtnLogin();
 }
 
+void UILoginPage::OnClose(const std::any& arg) {
+    UIPage::OnClose(arg);
+    // Closed in the middle of the warm-up (the application quits, another page opened).
+    if (m_warmUp && GameManager::Instance().IsRunning()) GameManager::Instance().ReleaseGame();
+    m_warmUp = false;
+}
+
 void UILoginPage::OnBtnLogin() {
     Game::Constants::loadingInit = false;
     using Tarn::Module::Framework::ModuleManager;
-    auto* login = ModuleManager::HasInstance() ? ModuleManager::Instance().GetModule<Module::LoginModule>(ModuleDef::LoginModule) : nullptr;
+    auto* login = ModuleManager::HasInstance()
+                      ? ModuleManager::Instance().GetModule<Module::LoginModule>(ModuleDef::LoginModule)
+                      : nullptr;
     if (!login) return;  // the page stays open
     Debuger::Log("progress OnBtnLogin");
     login->Login(0, "", "");

@@ -18,10 +18,11 @@ public:
     static constexpr const char* LOG_TAG = "UILoginPage";
     static constexpr float BarSpeed = 1.5f;  // bar units per second while it catches up with a stage
 
-    Engine::Slider* slider = nullptr;   // the progress bar, 0..1
+    Engine::Slider* slider = nullptr;  // the progress bar, 0..1
     Engine::Text* txtProgress = nullptr;
 
     void OnOpen(const std::any& arg) override;
+    void OnClose(const std::any& arg) override;  // a warm-up arena still up is released
     void OnBtnLogin();
 
     float progress() const { return m_progress; }  // the current stage
@@ -40,6 +41,7 @@ private:
     float m_progress = 0;
     float m_shown = 0;
     bool m_quitQuestion = false;
+    bool m_warmUp = false;  // the warm-up arena is up
 };
 
 }  // namespace Vermio::UI::Login
