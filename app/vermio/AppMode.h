@@ -1,7 +1,7 @@
 // App modes: what vermio runs after the engine starts. Each mode adds its command-line flags
 // and says, once the line is parsed, whether it was chosen. The modes are listed once, in
 // main.cpp, in order of precedence: the first chosen mode builds the scene; when none is
-// chosen, the first fallback runs (the engine demo until the game's screens take over).
+// chosen, the first fallback runs (the game's start-up).
 // A mode lives in its own file and is handed out by a function declared below.
 #pragma once
 
@@ -28,8 +28,8 @@ const Mode* SelectMode(const std::vector<Mode>& modes);
 
 // The modes (one file each).
 Mode ArenaMode();  // --arena [--lobby]
-Mode StartupMode();  // --startup: AppMain, the loading page, the login
-Mode DemoMode();   // --demo, and the fallback
+Mode StartupMode();  // --startup, and the fallback: AppMain, the loading page, the login
+Mode DemoMode();     // --demo
 Mode UiDemoMode(); // --ui-demo
 Mode HomeMode();   // --home
 

@@ -1,7 +1,6 @@
-// The engine demonstration scene (vermio --demo, and the default until the game's screens
-// exist): a generated snake that follows the virtual joystick, WASD or a game pad, food,
-// a particle trail, and the screen layout assets/ui/demo.json with text in four scripts and
-// one of every control. Every picture and sound is generated here.
+// The engine demonstration scene (vermio --demo): a generated snake that follows the virtual joystick, WASD or a game
+// pad, food, a particle trail, and the screen layout assets/ui/demo.json with text in four scripts and one of every
+// control. Every picture and sound is generated here.
 #include <array>
 #include <cmath>
 #include <string>
@@ -336,7 +335,7 @@ bool g_demoChosen = false;
 Mode DemoMode() {
     return {
         .name = "demo",
-        .flags = {{"--demo", "", "the engine demonstration scene (the default until the game's screens exist)",
+        .flags = {{"--demo", "", "the engine demonstration scene",
                    [](std::string_view) {
                        g_demoChosen = true;
                        return true;

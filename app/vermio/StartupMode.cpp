@@ -31,10 +31,11 @@ bool StartGame() {
 Mode StartupMode() {
     return {
         .name = "startup",
-        .flags = {{"--startup", "", "the game's start-up: loading page, login, then the home page",
+        .flags = {{"--startup", "", "the game's start-up: loading page, login, then the home page (the default)",
                    [](std::string_view) { return g_chosen = true; }}},
         .chosen = [] { return g_chosen; },
         .start = StartGame,
+        .fallback = true,  // what plain vermio runs
     };
 }
 

@@ -16,6 +16,7 @@
 #include "network/NetworkManager.h"
 #include "progression/GameTaskSystem.h"
 #include "progression/LocalizationManager.h"
+#include "progression/PrefsManager.h"
 #include "progression/StatisticsManager.h"
 #include "progression/UserManager.h"
 #include "runtime/Debuger.h"
@@ -26,6 +27,7 @@
 #include "ui/Login/UILoginPage.h"
 #include "ui/UIManager.h"
 #include "view/ArenaViews.h"
+#include "view/GameInput.h"
 
 namespace Vermio::Module {
 
