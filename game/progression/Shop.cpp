@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "Engine/Platform/Analytics.h"
 #include "progression/GameTaskSystem.h"
 #include "progression/Notifications.h"
 #include "progression/PrefsManager.h"
+#include "progression/StatisticsManager.h"
 #include "progression/UserManager.h"
 #include "runtime/Debuger.h"
 
@@ -109,7 +109,7 @@ bool Shop::PayFreeGoldVideo() {
     }
     UserManager::Instance().AddCoins(FREE_GOLD_COINS);
     PrefsManager::setTodayADGoldTimes(left - 1);
-    Engine::Platform::Analytics().CountEvent("ReviveByAds");
+    StatisticsManager::CountEvent(StatisticsManager::ReviveByAds);
     Notifications::Post(nullptr, Notifications::UpdateAllCoins);
     return true;
 }

@@ -1,9 +1,9 @@
 #include "ui/Home/MoreGame.h"
 
 #include "Engine/Platform/Ads.h"
-#include "Engine/Platform/Analytics.h"
 #include "Engine/Platform/Apps.h"
 #include "Engine/Settings.h"
+#include "progression/StatisticsManager.h"
 #include "services/KiwoNativeShare.h"
 #include "ui/Home/HomeUi.h"
 
@@ -45,7 +45,7 @@ void MoreGame::OnGameClick(int index) {
         return;
     }
     Engine::Platform::Apps().OpenUrl(g.storeUrl);
-    if (!g.event.empty()) Engine::Platform::Analytics().CountEvent(g.event);
+    if (!g.event.empty()) StatisticsManager::CountEvent(g.event);
 }
 
 void MoreGame::OnClose(const std::any& arg) {

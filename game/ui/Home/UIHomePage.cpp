@@ -3,7 +3,6 @@
 #include "Engine/Camera.h"
 #include "Engine/GameObject.h"
 #include "Engine/Platform/Ads.h"
-#include "Engine/Platform/Analytics.h"
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
 #include "module/ModuleManager.h"
@@ -13,6 +12,7 @@
 #include "progression/GameTaskSystem.h"
 #include "progression/HomeRules.h"
 #include "progression/Notifications.h"
+#include "progression/StatisticsManager.h"
 #include "progression/UserManager.h"
 #include "runtime/Debuger.h"
 #include "services/AudioChannels.h"
@@ -87,7 +87,7 @@ void UIHomePage::OnOpen(const std::any& arg) {
     m_starting = false;
     UpdateUserInfo();
     Module::ProfileModule::ListenNameChange(*this, [this] { UpdateUserInfo(); });
-    Platform::Analytics().PageBegin("InLobby");
+    StatisticsManager::PageBegin(StatisticsManager::InLobby);
     UpdateCoins();
     updateRedPoint();
     KiwoNativeShare& share = KiwoNativeShare::Instance();
@@ -106,7 +106,7 @@ void UIHomePage::OnOpen(const std::any& arg) {
 
 void UIHomePage::OnClose(const std::any& arg) {
     UIPage::OnClose(arg);
-    Platform::Analytics().PageEnd("InLobby");
+    StatisticsManager::PageEnd(StatisticsManager::InLobby);
     Platform::Ads().HideBanner(true);
     KiwoNativeShare& share = KiwoNativeShare::Instance();
     share.onShareSuccess = nullptr;
@@ -163,15 +163,17 @@ void UIHomePage::OnBtnBuyCoin() { OpenModule("ShopModule", std::string("BuyCoin"
 void UIHomePage::OnBtnFreeCoin() { OpenModule("ShareModule", {}); }
 void UIHomePage::OnBtnOpenModeBg() { Show(modeBg, true); }
 void UIHomePage::OnBtnCloseModeBg() { Show(modeBg, false); }
-void UIHomePage::OnBtnEndlessPVE() { StartMode(Game::Data::GameMode::EndlessPVE, "EnterEndlessRoom"); }
-void UIHomePage::OnBtnTimelimitPVE() { StartMode(Game::Data::GameMode::TimelimitPVE, "EnterTimeLimitRoom"); }
+void UIHomePage::OnBtnEndlessPVE() { StartMode(Game::Data::GameMode::EndlessPVE, StatisticsManager::EnterEndlessRoom); }
+void UIHomePage::OnBtnTimelimitPVE() {
+    StartMode(Game::Data::GameMode::TimelimitPVE, StatisticsManager::EnterTimeLimitRoom);
+}
 
 void UIHomePage::StartMode(Game::Data::GameMode mode, const char* event) {
     // A second press before the hand-off completes would start a second session on the same
     // arena (it then runs at double speed).
     if (m_starting) return;
     m_starting = true;
-    Platform::Analytics().CountEvent(event);
+    StatisticsManager::CountEvent(event);
     Show(modeBg, false);
     Module::PVE::PVEModule::EnterFromHome(mode);
 }
@@ -185,17 +187,17 @@ void UIHomePage::OnChooseSkin() {
 
 void UIHomePage::onTaskBtn() {
     UIManager::Instance().OpenWindow(QuestPath);
-    Platform::Analytics().CountEvent("TaskBtnClick");
+    StatisticsManager::CountEvent(StatisticsManager::TaskBtnClick);
 }
 
 void UIHomePage::onMoreGame() {
     UIManager::Instance().OpenWindow(MoreGamePath);
-    Platform::Analytics().CountEvent("CLICK_MORE_GAME");
+    StatisticsManager::CountEvent(StatisticsManager::ClickMoreGame);
 }
 
 void UIHomePage::ShareWithNative() {
     UIManager::Instance().OpenWindow(SharePath);
-    Platform::Analytics().CountEvent("shareInLobby");
+    StatisticsManager::CountEvent(StatisticsManager::ShareInLobby);
 }
 
 }  // namespace Vermio::UI::Home
