@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "../support/RecordingAnalytics.h"
 #include "Engine/HeadlessScope.h"
 #include "Engine/Platform/Analytics.h"
 #include "Engine/Platform/Device.h"
 #include "Engine/Platform/Http.h"
 #include "Engine/Settings.h"
 #include "ProgressionTestSupport.h"
-#include "services/HTTPManager.h"
 #include "progression/StatisticsManager.h"
+#include "services/HTTPManager.h"
 
 namespace {
 
@@ -192,14 +193,7 @@ TEST_F(WebService, ARequestWithoutACallbackIsDroppedAndOneWhoseHostIsGoneNeverCa
     EXPECT_FALSE(called);
 }
 
-struct RecordingAnalytics : Platform::IAnalytics {
-    std::vector<std::string>* calls;
-    explicit RecordingAnalytics(std::vector<std::string>* c) : calls(c) {}
-    void PageBegin(std::string_view page) override { calls->push_back("begin " + std::string(page)); }
-    void PageEnd(std::string_view page) override { calls->push_back("end " + std::string(page)); }
-    void CountEvent(std::string_view id) override { calls->push_back("event " + std::string(id)); }
-    void Flush() override {}
-};
+using VermioTest::RecordingAnalytics;
 
 TEST_F(WebService, StatisticsReachTheAnalyticsServiceExactlyAsNamed) {
     std::vector<std::string> calls;

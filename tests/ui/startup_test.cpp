@@ -23,6 +23,7 @@
 #include "progression/PrefsManager.h"
 #include "progression/UserManager.h"
 #include "services/AudioChannels.h"
+#include "support/RecordingAnalytics.h"
 #include "ui/Common/UIMsgBox.h"
 #include "ui/Login/UILoginPage.h"
 #include "view/ArenaViews.h"
@@ -34,14 +35,7 @@ using Tarn::Module::Framework::ModuleManager;
 using Vermio::Module::AppMain;
 using Vermio::UI::Login::UILoginPage;
 
-struct RecordingAnalytics : Engine::Platform::IAnalytics {
-    std::vector<std::string>* calls;
-    explicit RecordingAnalytics(std::vector<std::string>* c) : calls(c) {}
-    void PageBegin(std::string_view page) override { calls->push_back("begin " + std::string(page)); }
-    void PageEnd(std::string_view page) override { calls->push_back("end " + std::string(page)); }
-    void CountEvent(std::string_view id) override { calls->push_back("event " + std::string(id)); }
-    void Flush() override {}
-};
+using VermioTest::RecordingAnalytics;
 
 class StartUp : public UiFixture {
 protected:
