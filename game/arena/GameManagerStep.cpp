@@ -47,6 +47,7 @@ inline bool Beyond(Vec2 a, Vec2 b, float limit) {
 void GameManager::EnterFrame(int frameIndex) {
     // Only while a game runs; the context takes the frame index (or the next one).
     if (!m_isRunning) return;
+    m_views->BeforeStep();
     m_context->currentFrameIndex = frameIndex >= 0 ? frameIndex : m_context->currentFrameIndex + 1;
     ++m_stepCount;
     // Reuse: entities and snakes released in earlier steps go back to their pools.

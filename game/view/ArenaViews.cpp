@@ -1,4 +1,5 @@
 #include "view/ArenaViews.h"
+#include "view/ViewInterpolation.h"
 
 #include <string>
 
@@ -134,6 +135,10 @@ void ArenaViews::ReleaseInvincible(Player::SnakePlayer& snake) {
     if (VInvincible* v = slot.invincible.Get()) v->Release();
     slot.invincible.Reset();
 }
+
+// ---- steps --------------------------------------------------------------------------------------
+
+void ArenaViews::BeforeStep() { ViewInterpolation::BeforeStep(); }
 
 // ---- camera -------------------------------------------------------------------------------------
 

@@ -44,6 +44,8 @@ public:
     void CreateInvincible(Player::SnakePlayer& snake) override;
     void ReleaseInvincible(Player::SnakePlayer& snake) override;
 
+    void BeforeStep() override;
+
     void SetCameraSize(float size) override;
     void ResetCameraSize() override;
 

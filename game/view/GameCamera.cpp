@@ -7,7 +7,11 @@
 #include "Engine/Transform.h"
 #include "arena/GameManager.h"
 #include "arena/player/SnakePlayer.h"
+#include "Engine/Time.h"
 #include "runtime/Debuger.h"
+#include "view/VSnakeNode.h"
+#include "view/ViewFactory.h"
+#include "view/ViewInterpolation.h"
 
 namespace Vermio::Game::View {
 
@@ -69,7 +73,20 @@ void GameCamera::LateUpdate() {
     m_context = gm.Context();
     if (const Player::SnakePlayer* snake = gm.GetPlayer(FocusPlayerId); snake && snake->Head() && m_context) {
         const Vec2 v = m_context->EntityToViewPoint(snake->Head()->Position());
-        transform()->SetPosition({v.x, v.y});
+        Engine::Vector2 target{v.x, v.y};
+        if (ViewInterpolation::Enabled()) {
+            // Where the head is drawn, then a short smoothing so that a turn or a boost does
+            // not jerk the whole picture; a reborn far away is taken at once.
+            if (const auto* head = dynamic_cast<const VSnakeNode*>(ViewFactory::GetViewObject(snake->Head())))
+                target = head->ShownPosition();
+            const Engine::Vector2 now = transform()->position();
+            const float tau = ViewInterpolation::cameraSmoothing;
+            if (tau > 0 && (target - now).magnitude() < ViewInterpolation::SNAP_DISTANCE) {
+                const float k = 1.0f - std::exp(-Engine::Time::unscaledDeltaTime() / tau);
+                target = now + (target - now) * k;
+            }
+        }
+        transform()->SetPosition(target);
     }
     if (sizeChangeNow) {
         const float size = m_camera->orthographicSize;

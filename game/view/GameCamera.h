@@ -1,5 +1,6 @@
-// GameCamera: keeps the scene's orthographic camera on one snake's head (no smoothing: the head's
-// last arena-step position) and zooms in steps of 2 units per rendered frame toward a target
+// GameCamera: keeps the scene's orthographic camera on one snake's head (the head's last
+// arena-step position; while ViewInterpolation is on, where the head is drawn, smoothly
+// followed) and zooms in steps of 2 units per rendered frame toward a target
 // size (the magnifier zooms out to 340 and back). Added to the scene's camera by the game
 // manager when a game is created and destroyed when it is released.
 #pragma once

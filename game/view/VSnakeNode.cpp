@@ -8,6 +8,7 @@
 #include "arena/GameManager.h"
 #include "arena/entity/SnakeNode.h"
 #include "view/ShowName.h"
+#include "view/ViewInterpolation.h"
 
 namespace Vermio::Game::View {
 
@@ -43,10 +44,39 @@ void VSnakeNode::Create(Entity::Factory::EntityObject* entity) {
     transform()->localPosition = {v.x, v.y};
     transform()->localRotation = m_entity->Heading();
     transform()->localScale = {CREATE_SCALE, CREATE_SCALE};
+    m_stepStart = {v.x, v.y};
+    m_stepStartHeading = m_entity->Heading();
+    ViewInterpolation::Register(this);
     if (m_label) m_label->Bind(*m_entity);
 }
 
+void VSnakeNode::TakeStepStart() {
+    if (!m_entity || !m_context) return;
+    const Vec2 v = m_context->EntityToViewPoint(m_entity->Position());
+    m_stepStart = {v.x, v.y};
+    m_stepStartHeading = m_entity->Heading();
+}
+
+Engine::Vector2 VSnakeNode::ShownPosition() const {
+    if (!m_entity || !m_context) return transform()->position();
+    const Vec2 v = m_context->EntityToViewPoint(m_entity->Position());
+    const float a = ViewInterpolation::Alpha();
+    return a >= 1.0f ? Engine::Vector2{v.x, v.y} : ViewInterpolation::Lerp(m_stepStart, {v.x, v.y}, a);
+}
+
+float VSnakeNode::ShownHeading() const {
+    if (!m_entity) return transform()->rotation();
+    const float a = ViewInterpolation::Alpha();
+    return a >= 1.0f ? m_entity->Heading() : ViewInterpolation::LerpAngle(m_stepStartHeading, m_entity->Heading(), a);
+}
+
+void VSnakeNode::OnDestroy() {
+    ViewInterpolation::Unregister(this);
+    ViewObject::OnDestroy();
+}
+
 void VSnakeNode::Release() {
+    ViewInterpolation::Unregister(this);
     m_entity = nullptr;
     m_context = nullptr;
     transform()->SetParent(nullptr, true);
@@ -56,14 +86,13 @@ void VSnakeNode::Step() {
     if (!m_entity || !m_renderer || !m_context) return;
     const Vec2 p = m_entity->Position();
     m_entityPosition = {p.x, p.y};
-    const Vec2 v = m_context->EntityToViewPoint(p);
-    const Engine::Vector2 target{v.x, v.y};
+    const Engine::Vector2 target = ShownPosition();
     Engine::Transform* t = transform();
     if (t->position() != target) {
         const float scale = m_entity->Data() ? m_entity->Data()->m_viewScale : CREATE_SCALE;
         if (std::fabs(scale - t->localScale.x) > 0.001f) t->localScale = {scale, scale};
         t->SetPosition(target);
-        t->SetRotation(m_entity->Heading());
+        t->SetRotation(ShownHeading());
     }
     if (m_label) m_label->Follow();
 }

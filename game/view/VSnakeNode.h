@@ -1,6 +1,6 @@
 // Snake node views: the head, tail and body key nodes of a snake. A node view copies its
-// node's arena position and heading onto its scene object once per rendered frame (nothing is
-// interpolated: it shows the last arena step), scales with the snake's view scale and stacks
+// node's arena position and heading onto its scene object once per rendered frame (blended
+// between the last two arena steps while ViewInterpolation is on, else the last step), scales with the snake's view scale and stacks
 // in drawing order from head (on top) to tail (below every body node). The map's region lists
 // of key nodes are kept by the arena itself (GameManager::RenderFrame, or the arena step in
 // multiplayer games), so views only read.
@@ -46,7 +46,16 @@ public:
 
     static int DrawOrderFor(const Entity::Snake::SnakeNode& node);
 
+    // Where the node is drawn this frame, in view coordinates, and its heading (degrees).
+    Engine::Vector2 ShownPosition() const;
+    float ShownHeading() const;
+    void TakeStepStart();  // before an arena step: the node's place now starts the next blend
+    int m_interpIndex = -1;
+    void OnDestroy() override;
+
 private:
+    Engine::Vector2 m_stepStart;
+    float m_stepStartHeading = 0;
     showName* m_label = nullptr;
     bool m_labelLooked = false;
 };

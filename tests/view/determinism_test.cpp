@@ -7,6 +7,7 @@
 #include "ViewTestSupport.h"
 #include "arena/ArenaHash.h"
 #include "view/HeadlessViews.h"
+#include "view/ViewInterpolation.h"
 
 namespace ViewTest {
 namespace {
@@ -18,8 +19,9 @@ struct Outcome {
     int snakesCreated = 0;
 };
 
-Outcome RunMultiplayer(double fps, int steps) {
+Outcome RunMultiplayer(double fps, int steps, bool interpolate = false) {
     Outcome out;
+    View::ViewInterpolation::SetEnabled(interpolate);
     std::unique_ptr<View::HeadlessViews> views;
     if (fps > 0) views = std::make_unique<View::HeadlessViews>();
     GameManager& gm = GameManager::Instance();
@@ -76,6 +78,7 @@ Outcome RunMultiplayer(double fps, int steps) {
     out.viewsAtEnd = View::ViewFactory::MappedCount();
     gm.ReleaseGame();
     views.reset();
+    View::ViewInterpolation::SetEnabled(false);
     return out;
 }
 
@@ -91,6 +94,12 @@ TEST(MultiplayerDeterminism, ViewsAtAnyRateLeaveTheArenaAsItIs) {
     EXPECT_EQ(none.viewsAtEnd, 0u);
     EXPECT_EQ(slow.hash, none.hash);
     EXPECT_EQ(fast.hash, none.hash);
+    // Views drawn between steps (every node view takes its start place before each step).
+    const Outcome smoothSlow = RunMultiplayer(30, STEPS, true);
+    const Outcome smoothFast = RunMultiplayer(144, STEPS, true);
+    EXPECT_GT(smoothFast.viewsAtEnd, 100u);
+    EXPECT_EQ(smoothSlow.hash, none.hash);
+    EXPECT_EQ(smoothFast.hash, none.hash);
 }
 
 }  // namespace

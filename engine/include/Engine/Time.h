@@ -21,6 +21,9 @@ float fixedDeltaTime();       // 0.02
 float maximumDeltaTime();     // a longer frame counts as this long (stalls cannot spiral)
 bool inFixedStep();           // true while FixedUpdate handlers run
 long long fixedStepCount();   // fixed steps run since Init
+// How far this rendered frame is from the last fixed step toward the next one (0..1): views
+// drawn between the last two steps of a simulation blend by it.
+float fixedStepFraction();
 
 }  // namespace Time
 

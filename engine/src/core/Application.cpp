@@ -114,6 +114,7 @@ void Application::RunFixedSteps() {
         ts.inFixedStep = false;
     }
     m_fixedAccumulator = std::max(m_fixedAccumulator, 0.0);
+    ts.fixedFraction = std::min(1.0, m_fixedAccumulator / TimeState::kFixedStep);
 }
 
 void Application::RunFrame() {

@@ -37,6 +37,7 @@ float fixedDeltaTime() { return static_cast<float>(TimeState::kFixedStep); }
 float maximumDeltaTime() { return static_cast<float>(TimeState::kMaximumDelta); }
 bool inFixedStep() { return S().inFixedStep; }
 long long fixedStepCount() { return S().fixedSteps; }
+float fixedStepFraction() { return static_cast<float>(S().fixedFraction); }
 
 float realtimeSinceStartup() {
     if (S().realtime) return static_cast<float>(S().realtime());

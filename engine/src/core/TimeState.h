@@ -17,6 +17,7 @@ struct TimeState {
     float scale = 1;
     int frameCount = 0;
     long long fixedSteps = 0;
+    double fixedFraction = 0;  // time left over after the fixed steps, in steps (0..1)
     bool inFixedStep = false;
     std::function<double()> realtime;  // seconds since Init on the backend clock
 

@@ -78,6 +78,11 @@ public:
     virtual void CreateInvincible(Game::Player::SnakePlayer& snake) { (void)snake; }       // "snake/invincible"
     virtual void ReleaseInvincible(Game::Player::SnakePlayer& snake) { (void)snake; }
 
+    // ---- Steps ---------------------------------------------------------------------------
+    // An arena step is about to run: views that draw between the last two steps take the
+    // places they show now as the step's start. Nothing here reaches back into the arena.
+    virtual void BeforeStep() {}
+
     // ---- Camera --------------------------------------------------------------------------
     virtual void SetCameraSize(float size) { (void)size; }  // zoom (magnifier: 340)
     virtual void ResetCameraSize() {}                       // zoom back to the default size

@@ -11,6 +11,7 @@
 #include "runtime/WaitTimeManager.h"
 #include "view/GameCamera.h"
 #include "view/GameInput.h"
+#include "view/ViewInterpolation.h"
 
 namespace Vermio::Module::PVE {
 
@@ -53,6 +54,7 @@ bool PVEGame::Start(const Game::Data::GameParam& param) {
     m_hInput = GameInput::OnVkey.Add([this](int vkey, float arg) { OnVKey(vkey, arg); });
     m_hFixed = Tarn::MonoHelper::AddFixedUpdateListener([this] { FixedUpdate(); });
     GameCamera::FocusPlayerId = m_mainPlayerId;
+    Game::View::ViewInterpolation::SetEnabled(true);
     return true;
 }
 
@@ -79,6 +81,7 @@ void PVEGame::Stop() {
     DetachArena();
     GameInput::Release();
     GameManager::Instance().ReleaseGame();
+    Game::View::ViewInterpolation::SetEnabled(false);
     m_context = nullptr;
     // Nothing of a stopped game reaches a screen any more.
     onMainPlayerDie.Clear();
