@@ -1,5 +1,7 @@
 #include "view/GameInput.h"
 
+#include <algorithm>
+
 #include "Engine/Canvas.h"
 #include "Engine/EventSystem.h"
 #include "Engine/GameObject.h"
@@ -7,6 +9,7 @@
 #include "Engine/RectTransform.h"
 #include "Engine/Resources.h"
 #include "Engine/Screen.h"
+#include "Engine/Time.h"
 #include "Engine/SpriteFactory.h"
 #include "Engine/Transform.h"
 #include "Engine/VirtualJoystick.h"
@@ -202,8 +205,33 @@ void GameInput::Unsubscribe() {
 }
 
 void GameInput::Update() {
+    m_otherSteered = false;
     PollKeyboard();
     PollMouse();
+    TrackSteering();
+}
+
+void GameInput::TrackSteering() {
+    using namespace Engine;
+    const bool controllerButton = m_Button && Input::GetControllerButton(m_Button->controllerButton);
+    const bool onScreen = Input::touchCount() > 0 || (m_Joystick && m_Joystick->isHeld()) ||
+                          (m_Button && m_Button->pressed() && !controllerButton);
+    const bool controller = Input::GetControllerStick().magnitude() > 0 || controllerButton;
+    if (onScreen) {
+        s_steering = Steering::OnScreen;
+    } else if (m_otherSteered || controller) {
+        s_steering = Steering::Other;
+    }
+    if (!m_group) {
+        m_group = GetComponent<CanvasGroup>();
+        if (!m_group) m_group = gameObject()->AddComponent<CanvasGroup>();
+        m_alpha = controlsShown() ? 1.0f : 0.0f;
+    }
+    // Faded out the controls still take presses: the next touch brings them back.
+    const float target = controlsShown() ? 1.0f : 0.0f;
+    const float step = Time::unscaledDeltaTime() / FADE_SECONDS;
+    m_alpha = target > m_alpha ? std::min(target, m_alpha + step) : std::max(target, m_alpha - step);
+    m_group->alpha = m_alpha;
 }
 
 void GameInput::PollKeyboard() {
@@ -211,6 +239,7 @@ void GameInput::PollKeyboard() {
     for (std::size_t i = 0; i < bindings.size(); ++i) {
         const KeyBinding& b = bindings[i];
         const bool down = GetKey(b.key);
+        if (down) m_otherSteered = true;
         if (down && !m_MapKeyState[i]) {
             m_MapKeyState[i] = true;
             HandleVKey(b.vkey, b.down);
@@ -236,6 +265,7 @@ void GameInput::PollMouse() {
     m_haveMouse = true;
     if (moved && !m_mouseSteering) SetMouseSteering(true);
     if (!m_mouseSteering) return;
+    if (moved || Input::GetMouseButton(0)) m_otherSteered = true;
 
     const EventSystem* events = EventSystem::current();
     const bool overUi = events && events->IsPointerOverGameObject(-1);

@@ -4,12 +4,17 @@
 // pointer, left button boosts) into arena virtual keys with a float argument, handed to the
 // listeners of the static OnVkey (the single-player or the multiplayer game).
 //
+// The joystick and the boost button are drawn only while touch or the on-screen controls
+// themselves are in use; they fade out as soon as the keyboard, the mouse or a game controller
+// steers, and back in at the next touch (they still take presses while faded out).
+//
 // Layout: the resource "GameInput" keeps the joystick on the left half of the screen and the
 // boost button at the lower right (left-handed play). With the left-handed option off the
 // joystick works on the right half and the button sits at the lower left.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -24,6 +29,7 @@ class GameObject;
 class VirtualJoystick;
 class VirtualButton;
 class Image;
+class CanvasGroup;
 }  // namespace Engine
 
 namespace Vermio::Game::View {
@@ -61,6 +67,12 @@ public:
 
     void HandleVKey(int vkey, float arg);
     bool mouseSteering() const { return m_mouseSteering; }
+    // Who steered last: the on-screen controls (or touch), something else, or no one yet.
+    enum class Steering : std::uint8_t { None, OnScreen, Other };
+    static Steering LastSteering() { return s_steering; }
+    bool controlsShown() const { return s_steering == Steering::OnScreen; }
+    float controlsAlpha() const { return m_alpha; }
+    static constexpr float FADE_SECONDS = 0.15f;
 
 private:
     void FindControls();
@@ -69,6 +81,7 @@ private:
     void PollKeyboard();
     void PollMouse();
     void SetMouseSteering(bool on);
+    void TrackSteering();
 
     struct KeyBinding {
         Engine::KeyCode key;
@@ -88,6 +101,10 @@ private:
     bool m_mouseBoost = false;
     Engine::Vector2 m_lastMouse;
     bool m_haveMouse = false;
+    bool m_otherSteered = false;  // a key, the mouse or a controller steered this frame
+    float m_alpha = 0;
+    Engine::CanvasGroup* m_group = nullptr;
+    static inline Steering s_steering = Steering::None;  // kept from game to game
 };
 
 }  // namespace Vermio::Game::View

@@ -1,7 +1,9 @@
 // The in-game controls: every source of virtual keys, the layouts, showing and hiding.
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include "Engine/Canvas.h"
 #include "Engine/Input.h"
 #include "Engine/RectTransform.h"
 #include "Engine/Screen.h"
@@ -209,6 +211,54 @@ TEST_F(InputTest, ASecondCreateIsRefusedAndReleaseClearsTheListeners) {
     EXPECT_EQ(GameInput::Instance(), nullptr);
     EXPECT_FALSE(GameInput::OnVkey);
     EXPECT_NE(GameInput::Create(), nullptr);
+}
+
+TEST_F(InputTest, OnScreenControlsAreDrawnOnlyWhileTouchOrTheControlsSteer) {
+    using Engine::TouchPhase;
+    const Engine::Vector2 left{200, 300};
+    auto settle = [this] { Frames(15); };  // longer than the fade
+    struct Step {
+        const char* what;
+        std::function<void()> act, undo;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"a finger", [&] { Engine::Input::InjectTouch(0, TouchPhase::Began, left); },
+         [&] { Engine::Input::InjectTouch(0, TouchPhase::Ended, left); }, true},
+        {"the keyboard", [] { InjectKey(Engine::KeyCode::W, true); }, [] { InjectKey(Engine::KeyCode::W, false); },
+         false},
+        {"the joystick", [this] { input->m_Joystick->SetScriptedDirection({1, 0}); },
+         [this] { input->m_Joystick->SetScriptedDirection({0, 0}); }, true},
+        {"a controller", [] {
+             Engine::Input::InjectControllerAdded(0);
+             Engine::Input::InjectControllerAxis(0, Engine::ControllerAxis::LeftX, 1);
+         },
+         [] {
+             Engine::Input::InjectControllerAxis(0, Engine::ControllerAxis::LeftX, 0);
+             Engine::Input::InjectControllerRemoved(0);
+         },
+         false},
+        {"the boost button", [this] { input->m_Button->SetScriptedPressed(true); },
+         [this] { input->m_Button->SetScriptedPressed(false); }, true},
+        {"the mouse", [this] {
+             Engine::Input::InjectMouseMove(Centre() + Engine::Vector2{100, 0});
+             Frames(1);
+             Engine::Input::InjectMouseMove(Centre() + Engine::Vector2{120, 40});
+         },
+         [] {}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        settle();
+        EXPECT_EQ(input->controlsShown(), step.shown);
+        const auto* group = input->GetComponent<Engine::CanvasGroup>();
+        ASSERT_NE(group, nullptr);
+        EXPECT_FLOAT_EQ(group->alpha, step.shown ? 1.0f : 0.0f);
+        step.undo();
+        settle();
+        EXPECT_EQ(input->controlsShown(), step.shown);  // stays until something else steers
+    }
 }
 
 }  // namespace
