@@ -32,5 +32,6 @@ Mode StartupMode();  // --startup, and the fallback: AppMain, the loading page, 
 Mode DemoMode();     // --demo
 Mode UiDemoMode(); // --ui-demo
 Mode HomeMode();   // --home
+Mode PlayMode();   // --play endless|timed
 
 }  // namespace Vermio::App

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Engine/HeadlessScope.h"
 #include "Engine/Random.h"
@@ -33,6 +35,7 @@ protected:
     std::unique_ptr<Engine::HeadlessScope> scope;
     GameManager& gm = GameManager::Instance();
     PVEModule* module = nullptr;
+    std::vector<std::string> pagesOpened;
 
     void SetUp() override {
         scope = std::make_unique<Engine::HeadlessScope>();
@@ -52,11 +55,13 @@ protected:
         mm.ReleaseAll();
         mm.Init("Vermio.Module");
         PVEModule::Register();
+        PVEModule::SetPageOpener([this](const char* page) { pagesOpened.emplace_back(page); });
         module = dynamic_cast<PVEModule*>(mm.CreateModule(PVEModule::NAME));
         ASSERT_NE(module, nullptr);
     }
     void TearDown() override {
         ModuleManager::Instance().ReleaseAll();
+        PVEModule::SetPageOpener(nullptr);
         View::GameInput::Release();
         gm.ReleaseGame();
         gm.onPlayerKill.Clear();

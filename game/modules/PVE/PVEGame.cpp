@@ -1,5 +1,6 @@
 #include "modules/PVE/PVEGame.h"
 
+#include "Engine/Application.h"
 #include "Engine/Camera.h"
 #include "Engine/GameObject.h"
 #include "arena/GameManager.h"
@@ -25,7 +26,14 @@ PVEGame::PVEGame() : m_mainPlayerId(static_cast<std::uint32_t>(Game::Constants::
 
 PVEGame::~PVEGame() {
     *m_alive = false;
-    if (m_started) Stop();
+    if (!m_started) return;
+    if (Engine::Application::current() != nullptr) {
+        Stop();
+        return;
+    }
+    // The process is ending after the engine shut down: the scene, the listener lists and
+    // possibly the game manager are gone already; there is nothing left to detach from.
+    m_started = false;
 }
 
 bool PVEGame::Start(const Game::Data::GameParam& param) {
@@ -192,6 +200,7 @@ void PVEGame::OnVKey(int vkey, float arg) { GameManager::Instance().InputVKey(vk
 void PVEGame::OnPlayerDie(std::uint32_t playerId) {
     if (playerId != m_mainPlayerId) return;
     m_pause = true;
+    Debuger::Log(LOG_TAG, "OnPlayerDie() the user's snake died at frame {0}", m_frameIndex);
     if (Engine::Camera* cam = Engine::Camera::main()) {
         if (GameCamera* gc = cam->gameObject()->GetComponent<GameCamera>()) gc->resetCameraSizeNow();
     }

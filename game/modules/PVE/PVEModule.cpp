@@ -6,6 +6,7 @@
 #include "module/ModuleManager.h"
 #include "runtime/Debuger.h"
 #include "runtime/MonoHelper.h"
+#include "ui/UIManager.h"
 
 namespace Vermio::Module::PVE {
 
@@ -65,7 +66,11 @@ bool PVEModule::StartGame(Game::Data::GameMode mode) {
     if (m_game) m_game->onStopped = nullptr;
     m_game = std::move(game);
     m_game->onStopped = [this](PVEGame& stopped) { OnGameStopped(&stopped); };
-    if (Opener()) Opener()(GAME_PAGE);
+    if (Opener()) {
+        Opener()(GAME_PAGE);
+    } else {
+        Tarn::UI::Framework::UIManager::Instance().OpenPage(GAME_PAGE);
+    }
     return true;
 }
 

@@ -42,7 +42,7 @@ public:
     // Home page -> game: release the lobby arena, wait one rendered frame, Show(mode).
     static void EnterFromHome(Game::Data::GameMode mode);
 
-    // Opens the in-game page (the UI manager in the game; tests may watch it).
+    // Opens the in-game page: the UI manager unless another opener is set (tests without screens).
     using PageOpener = std::function<void(const char* page)>;
     static void SetPageOpener(PageOpener opener);
 
