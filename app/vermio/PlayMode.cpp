@@ -12,10 +12,10 @@
 #include "arena/data/Constants.h"
 #include "module/ModuleManager.h"
 #include "modules/PVE/PVEModule.h"
-#include "services/ArenaServicesImpl.h"
 #include "progression/GameTaskSystem.h"
 #include "progression/PrefsManager.h"
 #include "progression/UserManager.h"
+#include "services/ArenaServicesImpl.h"
 #include "services/AudioChannels.h"
 #include "ui/PVE/PVEScreens.h"
 #include "ui/UIManager.h"
@@ -75,7 +75,8 @@ bool StartPlay() {
         Engine::Log::Error("vermio: the single-player game did not start");
         return false;
     }
-    Engine::Log::Info(std::string("vermio: ") + (mode == Game::Data::GameMode::TimelimitPVE ? "time-limited" : "endless") +
+    Engine::Log::Info(std::string("vermio: ") +
+                      (mode == Game::Data::GameMode::TimelimitPVE ? "time-limited" : "endless") +
                       " game: steer with the joystick, WASD, arrows, mouse or a controller; boost with space");
     return true;
 }

@@ -4,10 +4,10 @@
 
 #include "Engine/Camera.h"
 #include "Engine/GameObject.h"
+#include "Engine/Time.h"
 #include "Engine/Transform.h"
 #include "arena/GameManager.h"
 #include "arena/player/SnakePlayer.h"
-#include "Engine/Time.h"
 #include "runtime/Debuger.h"
 #include "view/VSnakeNode.h"
 #include "view/ViewFactory.h"

@@ -1,9 +1,9 @@
 // Snake node views: the head, tail and body key nodes of a snake. A node view copies its
 // node's arena position and heading onto its scene object once per rendered frame (blended
-// between the last two arena steps while ViewInterpolation is on, else the last step), scales with the snake's view scale and stacks
-// in drawing order from head (on top) to tail (below every body node). The map's region lists
-// of key nodes are kept by the arena itself (GameManager::RenderFrame, or the arena step in
-// multiplayer games), so views only read.
+// between the last two arena steps while ViewInterpolation is on, else the last step), scales with the snake's view
+// scale and stacks in drawing order from head (on top) to tail (below every body node). The map's region lists of key
+// nodes are kept by the arena itself (GameManager::RenderFrame, or the arena step in multiplayer games), so views only
+// read.
 #pragma once
 
 #include "Engine/Math.h"

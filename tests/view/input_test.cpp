@@ -227,9 +227,16 @@ TEST_F(InputTest, OnScreenControlsAreDrawnOnlyWhileTouchOrTheControlsSteer) {
          [&] { Engine::Input::InjectTouch(0, TouchPhase::Ended, left); }, true},
         {"the keyboard", [] { InjectKey(Engine::KeyCode::W, true); }, [] { InjectKey(Engine::KeyCode::W, false); },
          false},
-        {"the joystick", [this] { input->m_Joystick->SetScriptedDirection({1, 0}); },
-         [this] { input->m_Joystick->SetScriptedDirection({0, 0}); }, true},
-        {"a controller", [] {
+        {"the joystick",
+         [this] {
+             input->m_Joystick->SetScriptedDirection({1, 0});
+         },
+         [this] {
+             input->m_Joystick->SetScriptedDirection({0, 0});
+         },
+         true},
+        {"a controller",
+         [] {
              Engine::Input::InjectControllerAdded(0);
              Engine::Input::InjectControllerAxis(0, Engine::ControllerAxis::LeftX, 1);
          },
@@ -240,7 +247,8 @@ TEST_F(InputTest, OnScreenControlsAreDrawnOnlyWhileTouchOrTheControlsSteer) {
          false},
         {"the boost button", [this] { input->m_Button->SetScriptedPressed(true); },
          [this] { input->m_Button->SetScriptedPressed(false); }, true},
-        {"the mouse", [this] {
+        {"the mouse",
+         [this] {
              Engine::Input::InjectMouseMove(Centre() + Engine::Vector2{100, 0});
              Frames(1);
              Engine::Input::InjectMouseMove(Centre() + Engine::Vector2{120, 40});

@@ -1,8 +1,8 @@
 // Snakes and the camera drawn between the last two arena steps: at 100 frames a second a frame
 // right after a step shows the step's start, the frame between two steps the middle; a game that
 // stopped stepping is drawn as it is; the camera follows the drawn head, smoothly.
-#include "ViewTestSupport.h"
 #include "Engine/Time.h"
+#include "ViewTestSupport.h"
 #include "runtime/MonoHelper.h"
 #include "view/VSnakeNode.h"
 #include "view/ViewInterpolation.h"

@@ -10,10 +10,10 @@
 
 namespace Vermio::UI::PVE {
 
+using Common::Palette::Of;
 using Engine::Color;
 using Engine::SpriteCanvas;
 using Engine::Vector2;
-using Common::Palette::Of;
 
 namespace {
 
@@ -47,17 +47,17 @@ constexpr std::array<TitleLook, 4> kStreaks = {{
 std::shared_ptr<Engine::Sprite> Ribbon(const TitleLook& look, bool chinese, int w, int h, float textSize) {
     SpriteCanvas c(w, h);
     const float m = h * 0.18f;
-    const std::array<Vector2, 6> shape = {Vector2{0, h * 0.5f},          Vector2{m * 2, m},
-                                          Vector2{w - m * 2.0f, m},       Vector2{static_cast<float>(w), h * 0.5f},
-                                          Vector2{w - m * 2.0f, h - m},   Vector2{m * 2, h - m}};
+    const std::array<Vector2, 6> shape = {Vector2{0, h * 0.5f},         Vector2{m * 2, m},
+                                          Vector2{w - m * 2.0f, m},     Vector2{static_cast<float>(w), h * 0.5f},
+                                          Vector2{w - m * 2.0f, h - m}, Vector2{m * 2, h - m}};
     c.FillPolygon(shape, Of(look.from));
     c.LinearGradient({0, 0, static_cast<float>(w), static_cast<float>(h)}, Of(look.to), Of(look.from), 90,
                      Engine::Blend::Atop);
     c.Stripes(30, 22, 6, Color{1, 1, 1, 0.08f});
     c.Outline(3, Color{1, 1, 1, 0.85f});
     c.Shadow({0, -4}, 6, Color{0, 0, 0, 0.45f});
-    c.DrawText(chinese ? look.cn : look.en, {w * 0.5f, h * 0.5f}, textSize, Color::white(), Engine::FontStyle::Bold,
-               3, Color{0, 0, 0, 0.75f});
+    c.DrawText(chinese ? look.cn : look.en, {w * 0.5f, h * 0.5f}, textSize, Color::white(), Engine::FontStyle::Bold, 3,
+               Color{0, 0, 0, 0.75f});
     return c.ToSprite();
 }
 

@@ -7,8 +7,8 @@
 #include "Engine/Time.h"
 #include "Engine/Transform.h"
 #include "arena/GameManager.h"
-#include "module/Args.h"
 #include "arena/player/SnakePlayer.h"
+#include "module/Args.h"
 #include "progression/PrefsManager.h"
 #include "runtime/Debuger.h"
 #include "services/AudioChannels.h"
@@ -32,7 +32,9 @@ AnimClip BurstClip() {
     c.tracks = {
         {.part = "TitleImage", .channel = AnimChannel::Scale, .keys = {{0, 2.2f}, {0.35f, 1, Ease::OutBack}}},
         {.part = "TitleImage", .channel = AnimChannel::Alpha, .keys = {{0, 0}, {0.15f, 1}}},
-        {.part = "Glow", .channel = AnimChannel::Scale, .keys = {{0, 0.3f}, {0.4f, 1.2f, Ease::OutCubic}, {2.5f, 1.0f}}},
+        {.part = "Glow",
+         .channel = AnimChannel::Scale,
+         .keys = {{0, 0.3f}, {0.4f, 1.2f, Ease::OutCubic}, {2.5f, 1.0f}}},
         {.part = "Glow", .channel = AnimChannel::Rotation, .keys = {{0, 0}, {2.5f, 45}}},
         {.part = "Glow", .channel = AnimChannel::Alpha, .keys = {{0, 0}, {0.2f, 0.95f}, {1.4f, 0.5f}, {2.5f, 0}}},
         {.part = "WingL", .channel = AnimChannel::PosX, .keys = {{0, 220}, {0.15f, 220}, {0.5f, 0, Ease::OutQuad}}},
@@ -111,7 +113,8 @@ void UIKillWnd::Update() {
     }
     if (m_clipPending && ++m_framesOpen >= 2) PlayClip();
     if (title && !title->sprite() && req1.isDone() && req1.sprite()) title->SetSprite(req1.sprite());
-    if (killSerialIg && !killSerialIg->sprite() && req2.isDone() && req2.sprite()) killSerialIg->SetSprite(req2.sprite());
+    if (killSerialIg && !killSerialIg->sprite() && req2.isDone() && req2.sprite())
+        killSerialIg->SetSprite(req2.sprite());
     closeTime += Engine::Time::deltaTime();
     if (closeTime > CLOSE_SECONDS) Close(std::any{});
 }

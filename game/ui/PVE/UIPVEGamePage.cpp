@@ -15,6 +15,7 @@
 #include "modules/PVE/PVEModule.h"
 #include "progression/PrefsManager.h"
 #include "ui/Common/UIKit.h"
+#include "ui/Common/UIMsgBox.h"
 #include "ui/PVE/CountDown.h"
 #include "ui/PVE/PVEScreens.h"
 #include "ui/PVE/PVEText.h"
@@ -22,7 +23,6 @@
 #include "ui/PVE/killInfo.h"
 #include "ui/UIAPI.h"
 #include "ui/UIManager.h"
-#include "ui/Common/UIMsgBox.h"
 
 namespace Vermio::UI::PVE {
 
@@ -80,7 +80,8 @@ void UIPVEGamePage::OnBind() {
     if (map) {
         Engine::GameObject* m = map->gameObject();
         for (int i = 0; i < MINI_DOTS; ++i)
-            miniMapItems[static_cast<std::size_t>(i)] = MakeDot(m, "snakeItem", "ui/Textures/PVE/dot", Engine::Color::white(), 7);
+            miniMapItems[static_cast<std::size_t>(i)] =
+                MakeDot(m, "snakeItem", "ui/Textures/PVE/dot", Engine::Color::white(), 7);
         dot3 = MakeDot(m, "dot3", "ui/Textures/PVE/dot", Common::Palette::Of(Common::Palette::Bronze), 10);
         dot2 = MakeDot(m, "dot2", "ui/Textures/PVE/dot", Common::Palette::Of(Common::Palette::Silver), 10);
         dot1 = MakeDot(m, "dot1", "ui/Textures/PVE/dot", Common::Palette::Of(Common::Palette::Gold), 11);
@@ -213,8 +214,10 @@ void UIPVEGamePage::OnPlayerRank(const PVEGame::RankList& list) {
             userShown = true;
             ShowUser(s, true);
         } else {
-            Engine::RectTransform* dot = rank == 1 ? dot1 : rank == 2 ? dot2 : rank == 3 ? dot3
-                                                             : miniMapItems[static_cast<std::size_t>(rank)];
+            Engine::RectTransform* dot = rank == 1   ? dot1
+                                         : rank == 2 ? dot2
+                                         : rank == 3 ? dot3
+                                                     : miniMapItems[static_cast<std::size_t>(rank)];
             PlaceDot(dot, *s);
         }
         if (UIRankItem* row = rankItem[static_cast<std::size_t>(rank - 1)]) {

@@ -23,7 +23,7 @@ public:
     Engine::Image* numbg = nullptr;
 
     void Start() override;
-    void setRankNum(int n);                                                  // the medal of rank n
+    void setRankNum(int n);  // the medal of rank n
     void showInfo(int rank, std::string_view name, int snakeLength, bool highlight);
     void hideBg();
     int shownRank() const { return m_rank; }

@@ -51,8 +51,8 @@ void UISettlementWnd::OnOpen(const std::any& arg) {
     GameInput::showIt(false);
     m_game = PVEModule::CurrentGame();
     const Game::Data::PlayerData* player = Game::GameManager::Instance().GetPlayerData(1);
-    const Game::Data::GameMode mode = m_game && m_game->IsTimelimited() ? Game::Data::GameMode::TimelimitPVE
-                                                                        : Game::Data::GameMode::EndlessPVE;
+    const Game::Data::GameMode mode =
+        m_game && m_game->IsTimelimited() ? Game::Data::GameMode::TimelimitPVE : Game::Data::GameMode::EndlessPVE;
     if (player) {
         records = PVERecords::Store(mode, *player);
     } else {

@@ -32,11 +32,13 @@ Engine::PartAnimation* Animate(Engine::GameObject* line) {
                               {.part = "", .channel = AnimChannel::PosX, .keys = {{0, -60}, {0.25f, 0, Ease::OutBack}}},
                               {.part = "", .channel = AnimChannel::PosY, .keys = {{0, 0}}}}});
     // A line pushed up is free again; it stays readable a while and then fades.
-    anim->AddClip({.name = "moveup",
-                   .duration = 2.0f,
-                   .loop = false,
-                   .tracks = {{.part = "", .channel = AnimChannel::PosY, .keys = {{0, 0}, {0.2f, 46, Ease::OutQuad}}},
-                              {.part = "", .channel = AnimChannel::Alpha, .keys = {{0, 1}, {0.2f, 0.8f}, {1.7f, 0.8f}, {2.0f, 0}}}}});
+    anim->AddClip(
+        {.name = "moveup",
+         .duration = 2.0f,
+         .loop = false,
+         .tracks = {
+             {.part = "", .channel = AnimChannel::PosY, .keys = {{0, 0}, {0.2f, 46, Ease::OutQuad}}},
+             {.part = "", .channel = AnimChannel::Alpha, .keys = {{0, 1}, {0.2f, 0.8f}, {1.7f, 0.8f}, {2.0f, 0}}}}});
     anim->AddClip({.name = "disappear",
                    .duration = 0.3f,
                    .loop = false,
