@@ -15,6 +15,7 @@
 #include "Engine/Layout.h"
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
+#include "arena/player/SnakePlayer.h"
 #include "module/ModuleManager.h"
 #include "modules/PVE/PVEModule.h"
 #include "progression/UserManager.h"

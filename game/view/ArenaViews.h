@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "Engine/GameObject.h"
 #include "Engine/Ref.h"
 #include "arena/data/ArenaViews.h"
 

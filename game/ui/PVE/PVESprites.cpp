@@ -24,7 +24,7 @@ struct TitleLook {
 };
 
 // Streak titles: the colours climb from green through blue and purple to gold as the streak grows.
-constexpr std::array<TitleLook, 9> kTitles = {{
+constexpr std::array<TitleLook, 9> TITLE_LOOKS = {{
     {"tcs_fj_js_yx", "第一滴血", "FIRST BLOOD", 0xE0483EFF, 0x8E1B1BFF},
     {"tcs_fj_js_dsts", "大杀特杀", "KILLING SPREE", 0x3FD16BFF, 0x1C7F3DFF},
     {"tcs_fj_js_zzbs", "主宰比赛", "DOMINATING", 0x3E9BFFFF, 0x1F55B5FF},
@@ -36,7 +36,7 @@ constexpr std::array<TitleLook, 9> kTitles = {{
     {"tcs_fj_js_csl", "超神", "LEGENDARY", 0xFFD54AFF, 0xE59A1CFF},
 }};
 
-constexpr std::array<TitleLook, 4> kStreaks = {{
+constexpr std::array<TitleLook, 4> STREAK_LOOKS = {{
     {"tcs_fj_js_ssz", "连杀", "KILL", 0xFFFFFFFF, 0xC9D4EAFF},
     {"tcs_fj_js_ss02z", "双杀", "DOUBLE KILL", 0x3FD16BFF, 0x22964AFF},
     {"tcs_fj_js_ss03z", "三杀", "TRIPLE KILL", 0x3E9BFFFF, 0x1F66C9FF},
@@ -65,9 +65,9 @@ std::shared_ptr<Engine::Sprite> KillPicture(std::string_view name) {
     const bool chinese = name.ends_with("_cn");
     if (!chinese && !name.ends_with("_en")) return nullptr;
     const std::string_view entry = name.substr(0, name.size() - 3);
-    for (const TitleLook& t : kTitles)
+    for (const TitleLook& t : TITLE_LOOKS)
         if (t.entry == entry) return Ribbon(t, chinese, 520, 112, chinese ? 56 : 46);
-    for (const TitleLook& t : kStreaks)
+    for (const TitleLook& t : STREAK_LOOKS)
         if (t.entry == entry) return Ribbon(t, chinese, 340, 84, chinese ? 44 : 34);
     return nullptr;
 }

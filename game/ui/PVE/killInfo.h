@@ -17,7 +17,7 @@ class GameObject;
 
 namespace Vermio::UI::PVE {
 
-class killInfo : public Engine::Component {
+class killInfo : public Engine::Component {  // NOLINT(readability-identifier-naming): the name the design gives it
 public:
     static constexpr float STAYTIME = 2.0f;
 
