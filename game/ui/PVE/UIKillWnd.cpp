@@ -93,7 +93,8 @@ void UIKillWnd::OnOpen(const std::any& arg) {
         req2 = {};
     }
     if (skeletonAnimation) skeletonAnimation->Play(runAnimationName);
-    Tarn::Debuger::Log("UIKillWnd", "OnOpen() {0} by {1}", shown.titlePicture, killer->name);
+    Tarn::Debuger::Log("UIKillWnd", "OnOpen() {0} by {1} at frame {2}", shown.titlePicture, killer->name,
+                       Engine::Time::frameCount());
     m_clipPending = true;  // played one rendered frame later
 }
 
