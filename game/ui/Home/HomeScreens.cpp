@@ -30,6 +30,7 @@
 #include "ui/Home/UIProfileWnd.h"
 #include "ui/Home/UIQuestWnd.h"
 #include "ui/Home/UISetWnd.h"
+#include "ui/PVE/PVEScreens.h"
 #include "ui/UIManager.h"
 #include "view/ArenaViews.h"
 #include "view/GameCamera.h"
@@ -100,6 +101,7 @@ bool OpenHomeWithoutLoading() {
     Module::ProfileModule::Register();
     Module::SetModule::Register();
     Module::PVE::PVEModule::Register();
+    UI::PVE::PVEScreens::Register();  // the in-game page and windows the modes open
     for (const char* name : {"HomeModule", "PVEModule", "ProfileModule", "SetModule"})
         ModuleManager::Instance().CreateModule(name);
 
