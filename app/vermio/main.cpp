@@ -18,11 +18,9 @@ namespace {
 // chose runs; when it chose none, the first fallback.
 std::vector<Vermio::App::Mode> AppModes() {
     using namespace Vermio::App;
-    // clang-format off
     return {
         PlayMode(), ArenaMode(), UiDemoMode(), HomeMode(), StartupMode(), DemoMode(),
     };
-    // clang-format on
 }
 
 }  // namespace
