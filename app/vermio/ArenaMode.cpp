@@ -17,6 +17,7 @@
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
 #include "arena/player/SnakePlayer.h"
+#include "modules/PVE/PVEGame.h"
 #include "progression/PrefsManager.h"
 #include "progression/UserManager.h"
 #include "runtime/MonoHelper.h"
@@ -38,27 +39,6 @@ bool g_arena = false;
 bool g_lobby = false;
 
 constexpr std::uint32_t USER = Game::Constants::MY_SINGLE_ID;
-
-// The user's record as a single-player game builds it: the logged-in user's id and name, the
-// selected skin, power-ups lengthened by the skin's upgrade levels.
-void RegisterUser(GameManager& gm) {
-    const UserData& user = *UserManager::Instance().MainUserData();
-    auto data = gm.NewPlayerData();
-    data->id = USER;
-    data->userId = user.id;
-    data->name = user.name;
-    data->ai = 0;
-    int skin = PrefsManager::getSkinId();
-    if (!gm.skinCfg.HasSkin(skin)) skin = 0;
-    data->snakeData.id = skin;
-    data->snakeData.setCfg(gm.skinCfg.getSkinDataById(skin));
-    data->snakeData.m_experience = Game::Constants::SNAKE_INIT_NODES;
-    data->snakeData.MAGNET_CD_SECOND = 10.0f + static_cast<float>(PrefsManager::GetMagnetLevel(skin));
-    data->snakeData.MAGNIFIER_CD_SECOND = 10.0f + static_cast<float>(PrefsManager::GetMagnifierLevel(skin));
-    data->snakeData.MUL_CD_SECOND = 10.0f + static_cast<float>(PrefsManager::GetMulLevel(skin));
-    data->snakeData.SPEEDUP_CD_SECOND = 10.0f + static_cast<float>(PrefsManager::GetSpeedUpLevel(skin));
-    gm.RegPlayerData(std::move(data));
-}
 
 // Steps the arena once per fixed step, shows a line of status and reborns the user with R.
 class ArenaDriver : public Engine::Component {
@@ -143,7 +123,7 @@ bool StartArena() {
     }
     gm.CreateGame(param, false);
     if (!gm.IsRunning()) return false;
-    RegisterUser(gm);
+    Module::PVE::PVEGame::RegisterUserRecord(USER);
     GameCamera::FocusPlayerId = USER;
     if (GameInput* input = GameInput::Create()) {
         (void)input;

@@ -136,11 +136,13 @@ void PVEGame::RestartPlayer() {
     CreatePlayer();
 }
 
-void PVEGame::RegPlayerData() {
+void PVEGame::RegPlayerData() { RegisterUserRecord(m_mainPlayerId); }
+
+void PVEGame::RegisterUserRecord(std::uint32_t playerId) {
     GameManager& gm = GameManager::Instance();
     const UserData& user = *UserManager::Instance().MainUserData();
     std::shared_ptr<Game::Data::PlayerData> data = gm.NewPlayerData();
-    data->id = m_mainPlayerId;
+    data->id = playerId;
     data->userId = user.id;
     data->name = user.name;
     data->ai = 0;

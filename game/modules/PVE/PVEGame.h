@@ -56,6 +56,9 @@ public:
     void RebornPlayer() { CreatePlayer(); }
     void RestartPlayer();  // fresh record, clock back to 300 s in time-limited games
     void RegPlayerData();
+    // The logged-in user's record as a single-player game registers it (selected skin, power-ups
+    // lengthened by its upgrade levels), under `playerId`; also used by vermio --arena.
+    static void RegisterUserRecord(std::uint32_t playerId);
 
     // ---- clock --------------------------------------------------------------------------
     bool IsTimelimited() const;
