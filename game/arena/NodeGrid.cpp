@@ -24,12 +24,12 @@ void NodeGrid::Clear() {
     m_current = false;
 }
 
-void NodeGrid::Add(int slot, int ref, int chain, int cell) {
+void NodeGrid::Add(int slot, int ref, int chain, int cell, Vec2 pos) {
     std::vector<Entry>& list = m_cells[static_cast<std::size_t>(cell)];
     Ref& r = m_slots[static_cast<std::size_t>(slot)].refs[static_cast<std::size_t>(ref)];
     r.cell = cell;
     r.index = static_cast<int>(list.size());
-    list.push_back({slot, chain, ref});
+    list.push_back({slot, chain, ref, pos});
 }
 
 void NodeGrid::RemoveAt(int slot, int ref) {
@@ -44,11 +44,16 @@ void NodeGrid::RemoveAt(int slot, int ref) {
     r.index = -1;
 }
 
-void NodeGrid::Move(int slot, int ref, int cell) {
+void NodeGrid::Place(int slot, int ref, int cell, Vec2 pos) {
     const Ref& r = m_slots[static_cast<std::size_t>(slot)].refs[static_cast<std::size_t>(ref)];
-    const int chain = m_cells[static_cast<std::size_t>(r.cell)][static_cast<std::size_t>(r.index)].chain;
+    Entry& entry = m_cells[static_cast<std::size_t>(r.cell)][static_cast<std::size_t>(r.index)];
+    if (r.cell == cell) {
+        entry.pos = pos;
+        return;
+    }
+    const int chain = entry.chain;
     RemoveAt(slot, ref);
-    Add(slot, ref, chain, cell);
+    Add(slot, ref, chain, cell, pos);
 }
 
 void NodeGrid::RemoveSlot(int slot) {
@@ -67,9 +72,12 @@ void NodeGrid::Rebuild(Player::SnakePlayer& s, SlotState& state) {
     state.keyStep = step;
     const int body = data.length / step;
     state.refs.assign(static_cast<std::size_t>(body) + 2, Ref{});
-    Add(s.slot, 0, 0, trail.CellsAt(0).grid);
-    for (int j = 1; j <= body; ++j) Add(s.slot, j, j * step, trail.CellsAt(j * step).grid);
-    Add(s.slot, body + 1, -1, trail.CellsAt(trail.Count() - 1).grid);
+    const auto add = [&](int ref, int chain, int point) {
+        Add(s.slot, ref, chain, trail.CellsAt(point).grid, trail.Position(point));
+    };
+    add(0, 0, 0);
+    for (int j = 1; j <= body; ++j) add(j, j * step, j * step);
+    add(body + 1, -1, trail.Count() - 1);
 }
 
 void NodeGrid::Update(const std::vector<Player::SnakePlayer*>& snakes) {
@@ -107,19 +115,18 @@ void NodeGrid::Update(const std::vector<Player::SnakePlayer*>& snakes) {
             }
             for (; have < body; ++have) {
                 state.refs.emplace_back();
-                Add(s->slot, have + 1, (have + 1) * step, trail.CellsAt((have + 1) * step).grid);
+                const int point = (have + 1) * step;
+                Add(s->slot, have + 1, point, trail.CellsAt(point).grid, trail.Position(point));
             }
             state.refs.emplace_back();
-            Add(s->slot, body + 1, -1, trail.CellsAt(trail.Count() - 1).grid);
+            Add(s->slot, body + 1, -1, trail.CellsAt(trail.Count() - 1).grid, trail.Position(trail.Count() - 1));
         }
-        const Ref* refs = state.refs.data();
-        const auto moveIfNeeded = [&](int ref, int point) {
-            const int cell = trail.CellsAt(point).grid;
-            if (refs[ref].cell != cell) Move(s->slot, ref, cell);
+        const auto place = [&](int ref, int point) {
+            Place(s->slot, ref, trail.CellsAt(point).grid, trail.Position(point));
         };
-        moveIfNeeded(0, 0);
-        for (int j = 1; j <= body; ++j) moveIfNeeded(j, j * step);
-        moveIfNeeded(body + 1, trail.Count() - 1);
+        place(0, 0);
+        for (int j = 1; j <= body; ++j) place(j, j * step);
+        place(body + 1, trail.Count() - 1);
     }
 }
 

@@ -29,6 +29,7 @@ public:
         int slot = -1;  // the snake's slot
         int chain = 0;  // the node's place in its snake's trail; -1 for the tail
         int ref = 0;    // the node's place in its snake's list below
+        Vec2 pos;       // the node's place at the last update (a scan reads the cell alone)
     };
 
     // The grid of a map of `mapSize` (a game's start): empty.
@@ -69,9 +70,9 @@ private:
         int keyStep = 0;
     };
 
-    void Add(int slot, int ref, int chain, int cell);
+    void Add(int slot, int ref, int chain, int cell, Vec2 pos);
     void RemoveAt(int slot, int ref);
-    void Move(int slot, int ref, int cell);
+    void Place(int slot, int ref, int cell, Vec2 pos);  // moves the entry when the cell changed
     void Rebuild(Player::SnakePlayer& s, SlotState& state);
 
     int m_w = 1, m_h = 1;
