@@ -12,6 +12,10 @@ void NodeGrid::Reset(Vec2 mapSize) {
     m_h = std::max(1, static_cast<int>(mapSize.y / CELL) + 1);
     const auto cells = static_cast<std::size_t>(m_w) * static_cast<std::size_t>(m_h);
     if (m_cells.size() < cells) m_cells.resize(cells);
+    // Room for the nodes a crowded cell holds, so that a warm arena does not grow the lists.
+    for (std::size_t c = 0; c < cells; ++c) m_cells[c].reserve(32);
+    m_slots.reserve(1024);
+    m_slotHit.reserve(1024);
 }
 
 void NodeGrid::Clear() {
@@ -88,7 +92,11 @@ void NodeGrid::Update(const std::vector<Player::SnakePlayer*>& snakes) {
     for (Player::SnakePlayer* s : snakes) {
         if (s->slot < 0) continue;
         const auto slot = static_cast<std::size_t>(s->slot);
-        if (m_slots.size() <= slot) m_slots.resize(std::max(slot + 1, m_slots.size() * 2));
+        if (m_slots.size() <= slot) {
+            const std::size_t from = m_slots.size();
+            m_slots.resize(std::max(slot + 1, from * 2));
+            for (std::size_t i = from; i < m_slots.size(); ++i) m_slots[i].refs.reserve(256);
+        }
         if (m_slotHit.size() <= slot) m_slotHit.resize(std::max(slot + 1, m_slotHit.size() * 2), 0.0f);
         const float hit = s->MaxHitBound();
         m_slotHit[slot] = hit;
