@@ -51,8 +51,28 @@ ParseResult ParseCommandScript(std::string_view text) {
         const auto fail = [&](std::string_view why) {
             result.error = "line " + std::to_string(lineNo) + ": " + std::string(why);
             result.commands.clear();
+            result.players.clear();
             return result;
         };
+        if (fields[0] == "player") {
+            long long id = 0, skin = 0, team = 0;
+            std::string name;
+            const std::string_view hex = count == 5 ? fields[4] : std::string_view{};
+            for (std::size_t k = 0; k + 1 < hex.size(); k += 2) {
+                unsigned byte = 0;
+                const auto r = std::from_chars(hex.data() + k, hex.data() + k + 2, byte, 16);
+                if (r.ec != std::errc{} || r.ptr != hex.data() + k + 2) return fail("a player's name is hex UTF-8");
+                name.push_back(static_cast<char>(byte));
+            }
+            if (hex.size() % 2 != 0) return fail("a player's name is hex UTF-8");
+            if ((count != 4 && count != 5) || !ParseIntField(fields[1], id) || id <= 0 || id > 0xFFFFFFFFll ||
+                !ParseIntField(fields[2], skin) || skin < 0 || skin > 100000 || !ParseIntField(fields[3], team) ||
+                team < 0 || team > 100000)
+                return fail("expected player <id> <skin id> <team> [<name as hex>]");
+            result.players.push_back(
+                {static_cast<std::uint32_t>(id), static_cast<int>(skin), static_cast<int>(team), std::move(name)});
+            continue;
+        }
         if (count != 4) return fail("expected <frame> <vkey> <argument> <player id>");
         long long frame = 0, vkey = 0, player = 0;
         Command c;

@@ -3,7 +3,9 @@
 // separated by blanks or commas; '#' starts a comment; blank lines are ignored. A key of frame
 // f is applied right after the arena step of frame f (as the multiplayer session applies a
 // lockstep frame's keys), keys of frame 0 before the first step; keys of one frame keep their
-// order in the file.
+// order in the file. A line
+//   player <id> <skin id> <team> [<name as hex UTF-8>]
+// gives a player the record a multiplayer game gave it (recorded games start with these).
 #pragma once
 
 #include <cstdint>
@@ -20,8 +22,16 @@ struct Command {
     std::uint32_t playerId = 0;
 };
 
+struct PlayerLine {
+    std::uint32_t id = 0;
+    int skin = 0;
+    int team = 0;
+    std::string name;  // empty: "P" + id
+};
+
 struct ParseResult {
     std::vector<Command> commands;  // sorted by frame, file order within a frame
+    std::vector<PlayerLine> players;
     std::string error;              // empty on success: "line 7: ..."
 };
 

@@ -195,7 +195,17 @@ int main(int argc, char** argv) {
     if (Data::IsSinglePlayer(static_cast<Data::GameMode>(o.mode))) players.insert(1);
     for (const ArenaRun::Command& c : script.commands)
         if (c.playerId != 0) players.insert(c.playerId);
+    for (const ArenaRun::PlayerLine& p : script.players) players.erase(p.id);
     for (std::uint32_t id : players) gm.RegPlayerData(HumanRecord(gm, id));
+    for (const ArenaRun::PlayerLine& p : script.players) {
+        auto data = HumanRecord(gm, p.id);
+        const int skin = gm.skinCfg.HasSkin(p.skin) ? p.skin : 0;
+        data->snakeData.id = skin;
+        data->snakeData.setCfg(gm.skinCfg.getSkinDataById(skin));
+        data->teamId = p.team;
+        if (!p.name.empty()) data->name = p.name;
+        gm.RegPlayerData(std::move(data));
+    }
 
     Data::GameParam param;
     param.mode = static_cast<Data::GameMode>(o.mode);

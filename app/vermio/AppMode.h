@@ -33,5 +33,6 @@ Mode DemoMode();     // --demo
 Mode UiDemoMode(); // --ui-demo
 Mode HomeMode();   // --home
 Mode PlayMode();   // --play endless|timed
+Mode PvpMode();    // --host, --join HOST:PORT
 
 }  // namespace Vermio::App

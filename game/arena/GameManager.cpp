@@ -386,7 +386,8 @@ void GameManager::getScreenPlayerId(Int2 regionIndex, std::vector<std::uint32_t>
 // ---- virtual keys ---------------------------------------------------------------------------------------
 
 void GameManager::InputVKey(int vkey, float arg, std::uint32_t playerId) {
-    if (playerId != 0) {
+    // A leaver's snake goes with it (routed to the snake, the key would leave it moving).
+    if (playerId != 0 && vkey != Data::GameVKey::GAME_EXIT) {
         if (SnakePlayer* snake = GetPlayer(playerId)) {
             snake->DoVKey_Move(vkey, arg);
             return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <random>
 #include <utility>
 
 #include "Engine/PlayerPrefs.h"
@@ -64,7 +65,11 @@ void PrefsManager::SetNickName(std::string_view name) { AppPrefs::SetString(Nick
 unsigned PrefsManager::GetUserID() {
     const int stored = AppPrefs::GetInt(UserID);
     if (stored != 0) return static_cast<unsigned>(stored);
-    const int id = RandomInt(10000, 100000);
+    // Two computers must not share an id (the room seats players by it): a new id comes from
+    // the system's entropy, not from the process's seeded generator, which starts alike in
+    // every fresh process.
+    std::random_device entropy;
+    const int id = TheRandom() ? RandomInt(10000, 100000) : std::uniform_int_distribution<int>(10000, 99999)(entropy);
     AppPrefs::SetInt(UserID, id);
     return static_cast<unsigned>(id);
 }

@@ -65,7 +65,6 @@ TEST_F(ManagerTest, VirtualKeysAndCreation) {
     ASSERT_EQ(gm.GetPlayerList().size(), 1u);
     SnakePlayer* s = gm.GetPlayer(7);
     gm.InputVKey(Data::GameVKey::CreatePlayer, 0, 7);  // alive: no second snake
-    gm.InputVKey(Data::GameVKey::GAME_EXIT, 0, 7);     // alive: the key goes to the snake, which ignores it
     EXPECT_EQ(gm.GetPlayerList().size(), 1u);
     EXPECT_EQ(gm.GetPlayer(7), s);
     gm.InputVKey(Data::GameVKey::MoveY, -0.5f, 7);
@@ -76,6 +75,8 @@ TEST_F(ManagerTest, VirtualKeysAndCreation) {
     EXPECT_EQ(gm.CreatePlayer(8), nullptr);  // not registered
     EXPECT_EQ(s->Data().killNumThisLife, 0);
     EXPECT_STREQ(s->LogTag(), "SnakePlayer[7]");
+    gm.InputVKey(Data::GameVKey::GAME_EXIT, 0, 7);  // the player left: its snake goes with it
+    EXPECT_TRUE(gm.GetPlayerList().empty());
 }
 
 TEST_F(ManagerTest, SnakesAreCreatedNearTheUserInsideTheInnerMap) {

@@ -1,0 +1,235 @@
+// vermio --host / --join HOST:PORT: a local-network multiplayer game from the command line,
+// without the room screens. --host starts the lockstep server on this computer, prints
+// "ROOM host:port" and joins its own room; --join joins another computer's room. With --ready
+// the player declares ready as soon as it is in the room; the room starts the game when every
+// player (at least two) is ready. The snake is created at the round's start and reborn a second
+// after each death; the program ends when the game has ended (after "PVP final frame N hash H").
+// Usable with --headless and --script (scripted steering and boosts).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "AppMode.h"
+#include "Engine/Application.h"
+#include "Engine/Camera.h"
+#include "Engine/Canvas.h"
+#include "Engine/Component.h"
+#include "Engine/GameObject.h"
+#include "Engine/Log.h"
+#include "arena/GameManager.h"
+#include "arena/data/Constants.h"
+#include "modules/PVP/HostModule.h"
+#include "modules/PVP/PVPModule.h"
+#include "network/IPUtils.h"
+#include "progression/PrefsManager.h"
+#include "progression/UserManager.h"
+#include "services/ArenaServicesImpl.h"
+#include "services/AudioChannels.h"
+#include "view/ArenaViews.h"
+#include "view/GameCamera.h"
+#include "view/GameInput.h"
+
+namespace Vermio::App {
+
+namespace {
+
+using Module::PVP::HostModule;
+using Module::PVP::PVPModule;
+using Module::PVP::PVPRoom;
+
+struct PvpFlags {
+    bool host = false;
+    bool join = false;
+    std::string joinIp;
+    int joinPort = 0;
+    bool ready = false;
+    std::string bind;
+    std::string record;
+    std::string desyncDir;
+    int perturbAt = 0;
+    bool timed = false;
+    int timeLimit = Game::Constants::TIME_LIMIT_MAX;
+    std::uint32_t seed = 0;
+    bool seedGiven = false;
+} g_flags;
+
+std::unique_ptr<HostModule> g_host;
+std::unique_ptr<PVPModule> g_pvp;
+
+// Declares ready once in the room, watches the game, ends the program after it.
+class PvpDriver : public Engine::Component {
+public:
+    void Update() override {
+        HoldToRealTime();
+        PVPRoom* room = g_pvp ? g_pvp->GetRoom() : nullptr;
+        if (room && g_flags.ready && room->IsInRoom() && !room->IsReady() && !m_readySent && !m_played) {
+            m_readySent = true;
+            room->RoomReady();
+        }
+        if (g_pvp && g_pvp->GetGame()) {
+            m_played = true;
+            return;
+        }
+        if (!m_played) return;
+        // The host's server keeps answering a moment longer, so that every player's last frames
+        // and the game's result reach it before the server goes.
+        if (!m_endAt) m_endAt = std::chrono::steady_clock::now();
+        const auto linger = std::chrono::seconds(g_host ? 3 : 0);
+        if (std::chrono::steady_clock::now() - *m_endAt >= linger) Engine::Application::Quit();
+    }
+
+    void OnDestroy() override {
+        g_pvp.reset();
+        // The server's thread must end before the process's statics go.
+        if (g_host) g_host->CloseServer();
+        g_host.reset();
+    }
+
+private:
+    // A lockstep game runs on the server's real-time frames: a loop that ran ahead of real time
+    // (offscreen, headless) would only spin, and a script's waits would pass before the game
+    // began. Each rendered frame takes at least 1/60 s of real time.
+    void HoldToRealTime() {
+        using Clock = std::chrono::steady_clock;
+        const auto now = Clock::now();
+        if (m_nextFrame > now) std::this_thread::sleep_until(m_nextFrame);
+        m_nextFrame = std::max(now, m_nextFrame) + std::chrono::microseconds(16667);
+    }
+
+    std::chrono::steady_clock::time_point m_nextFrame{};
+    bool m_readySent = false;
+    bool m_played = false;
+    std::optional<std::chrono::steady_clock::time_point> m_endAt;
+};
+
+bool StartPvp() {
+    // Other programs follow the game by its lines (ROOM, the final hash): one line, one write.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Game::Constants::loadingInit = false;
+    if (!Engine::Camera::main()) {
+        Engine::GameObject* go = Engine::GameObject::Create("Main Camera");
+        auto* cam = go->AddComponent<Engine::Camera>();
+        cam->orthographicSize = Game::View::GameCamera::DEFAULT_SIZE;
+        cam->backgroundColor = Engine::Color::FromRGBA8(22, 26, 34);
+    }
+    UserManager::Instance().Login();
+    if (!AudioChannels::instance) Engine::GameObject::Create("AudioChannels")->AddComponent<AudioChannels>();
+    ArenaServicesImpl::Install();
+    Game::View::ArenaViews::Install();
+    Game::View::GameInput::SetLeftHandedQuery([] { return PrefsManager::IsOpLeftHand(); });
+    if (!Game::GameManager::Instance().LoadConfigTables()) return false;
+
+    PVPModule::GameOptions().recordPath = g_flags.record;
+    PVPModule::GameOptions().desyncDir = g_flags.desyncDir;
+    PVPModule::GameOptions().perturbAtFrame = g_flags.perturbAt;
+    PVPModule::GameOptions().autoReborn = true;
+    if (!g_flags.bind.empty()) PVPModule::RoomBindAddress() = g_flags.bind;
+    g_pvp = std::make_unique<PVPModule>();
+    g_pvp->OpenRoom();
+
+    std::string ip = g_flags.joinIp;
+    int port = g_flags.joinPort;
+    if (g_flags.host) {
+        g_host = std::make_unique<HostModule>();
+        HostModule::Settings& settings = HostModule::HostSettings();
+        settings.bindAddress = g_flags.bind;
+        settings.game.mode = g_flags.timed ? Game::Data::GameMode::TimelimitPVP : Game::Data::GameMode::EndlessPVP;
+        settings.game.limitedTime = g_flags.timeLimit;
+        settings.game.randSeed =
+            g_flags.seedGiven ? static_cast<int>(g_flags.seed) : static_cast<int>(std::random_device{}() & 0x7FFFFFFF);
+        if (!g_host->StartServer()) return false;
+        const std::string room = g_host->RoomAddressText();
+        std::printf("ROOM %s\n", room.c_str());
+        std::fflush(stdout);
+        if (!PVPRoom::ParseAddress(room, ip, port).empty()) return false;
+    }
+    if (!g_pvp->GetRoom()->JoinRoom(ip, port)) return false;
+    // The controls (joystick, boost button) live on a screen canvas.
+    Engine::GameObject* canvas = Engine::GameObject::Create("PvpCanvas");
+    canvas->AddComponent<Engine::Canvas>()->sortingOrder = 5;
+    Engine::GameObject::Create("PvpMode")->AddComponent<PvpDriver>();
+    Engine::Log::Info("Vermio::PVP joining the room at " + ip + ":" + std::to_string(port));
+    return true;
+}
+
+bool ParseUint(std::string_view v, std::uint32_t& out, std::uint32_t lo, std::uint32_t hi) {
+    std::uint64_t value = 0;
+    if (v.empty() || v.size() > 10) return false;
+    for (char c : v) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value < lo || value > hi) return false;
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+}  // namespace
+
+Mode PvpMode() {
+    return {
+        .name = "pvp",
+        .flags = {{"--host", "", "host a local-network game: start the server, print ROOM host:port, join it",
+                   [](std::string_view) { return g_flags.host = true; }},
+                  {"--join", "HOST:PORT", "join the room at HOST:PORT",
+                   [](std::string_view v) {
+                       const std::string error =
+                           PVPRoom::ParseAddress(std::string(v), g_flags.joinIp, g_flags.joinPort);
+                       if (!error.empty())
+                           std::fprintf(stderr, "vermio: --join %s: %s\n", std::string(v).c_str(), error.c_str());
+                       return g_flags.join = error.empty();
+                   }},
+                  {"--ready", "", "with --host or --join: declare ready as soon as the room is joined",
+                   [](std::string_view) { return g_flags.ready = true; }},
+                  {"--bind", "ADDR", "with --host or --join: the local IPv4 address to use (default: every interface)",
+                   [](std::string_view v) {
+                       const auto a = Tarn::Network::IPAddress::Parse(v);
+                       g_flags.bind = std::string(v);
+                       return a.Family() == Tarn::Network::AddressFamily::IPv4;
+                   }},
+                  {"--mode", "endless|timed", "with --host: the game's mode (default endless)",
+                   [](std::string_view v) {
+                       g_flags.timed = v == "timed";
+                       return v == "timed" || v == "endless";
+                   }},
+                  {"--time-limit", "S", "with --host --mode timed: seconds of play, 10-3600 (default 300)",
+                   [](std::string_view v) {
+                       std::uint32_t s = 0;
+                       if (!ParseUint(v, s, 10, 3600)) return false;
+                       g_flags.timeLimit = static_cast<int>(s);
+                       return true;
+                   }},
+                  {"--game-seed", "N", "with --host: the arena's seed, 0-2147483647 (default: random)",
+                   [](std::string_view v) {
+                       g_flags.seedGiven = true;
+                       return ParseUint(v, g_flags.seed, 0, 0x7FFFFFFF);
+                   }},
+                  {"--record", "FILE", "with --host or --join: write the game's executed frames as an arena-run script",
+                   [](std::string_view v) {
+                       g_flags.record = std::string(v);
+                       return !v.empty();
+                   }},
+                  {"--desync-dir", "DIR", "where a detected desync writes its arena-run script (default: here)",
+                   [](std::string_view v) {
+                       g_flags.desyncDir = std::string(v);
+                       return !v.empty();
+                   }},
+                  {"--debug-perturb", "FRAME", "debugging desync detection: change this computer's arena at FRAME",
+                   [](std::string_view v) {
+                       std::uint32_t f = 0;
+                       if (!ParseUint(v, f, 1, 100000000)) return false;
+                       g_flags.perturbAt = static_cast<int>(f);
+                       return true;
+                   }}},
+        .chosen = [] { return g_flags.host || g_flags.join; },
+        .start = StartPvp,
+        .fallback = false,
+    };
+}
+
+}  // namespace Vermio::App
