@@ -33,6 +33,7 @@ Mode DemoMode();     // --demo
 Mode UiDemoMode(); // --ui-demo
 Mode HomeMode();   // --home
 Mode PlayMode();   // --play endless|timed
+Mode MultiplayerMode();  // --multiplayer
 Mode PvpMode();    // --host, --join HOST:PORT
 
 }  // namespace Vermio::App

@@ -19,7 +19,7 @@ namespace {
 std::vector<Vermio::App::Mode> AppModes() {
     using namespace Vermio::App;
     return {
-        PlayMode(), ArenaMode(), PvpMode(), UiDemoMode(), HomeMode(), StartupMode(), DemoMode(),
+        PlayMode(), ArenaMode(), PvpMode(), MultiplayerMode(), UiDemoMode(), HomeMode(), StartupMode(), DemoMode(),
     };
 }
 
