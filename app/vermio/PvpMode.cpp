@@ -195,6 +195,9 @@ Mode PvpMode() {
                   {"--mode", "endless|timed", "with --host: the game's mode (default endless)",
                    [](std::string_view v) {
                        g_flags.timed = v == "timed";
+                       // A room hosted from the host window takes the same mode.
+                       HostModule::HostSettings().game.mode =
+                           g_flags.timed ? Game::Data::GameMode::TimelimitPVP : Game::Data::GameMode::EndlessPVP;
                        return v == "timed" || v == "endless";
                    }},
                   {"--time-limit", "S", "with --host --mode timed: seconds of play, 10-3600 (default 300)",
@@ -202,6 +205,7 @@ Mode PvpMode() {
                        std::uint32_t s = 0;
                        if (!ParseUint(v, s, 10, 3600)) return false;
                        g_flags.timeLimit = static_cast<int>(s);
+                       HostModule::HostSettings().game.limitedTime = g_flags.timeLimit;
                        return true;
                    }},
                   {"--game-seed", "N", "with --host: the arena's seed, 0-2147483647 (default: random)",

@@ -313,9 +313,10 @@ TEST_F(PvpScreens, RoomPageSubscriptionsEndWhenItCloses) {
     ui().OpenPage("Home/UIHomePage");  // a page change closes the room page
     const std::vector<std::size_t> closed = counts();
     for (std::size_t i = 0; i < open.size(); ++i) EXPECT_EQ(closed[i] + 1, open[i]) << i;
-    // A room state after the close reaches nobody on the page.
+    // Opened again, it subscribes again, once.
     ui().GoBackPage();
     EXPECT_EQ(counts(), open);
+    ui().OpenPage("Home/UIHomePage");  // the page goes before the modules it listens to
     modules.ReleaseAll();
     PVPModule::RoomBindAddress() = "0.0.0.0";
 }

@@ -20,7 +20,7 @@ namespace {
 Engine::EventHandle g_announceTick = 0;
 
 void StartAnnouncing(const std::string& address) {
-    const auto* user = UserManager::Instance().MainUserData();
+    const auto& user = UserManager::Instance().MainUserData();
     UIHostWnd::Announcer().Start(address, user ? user->name : std::string());
     if (g_announceTick == 0) {
         g_announceTick = Tarn::MonoHelper::AddUpdateListener(
