@@ -90,7 +90,8 @@ const RowCase kRows[] = {
     {"NotReady", Player(12, "名字", 999999, false), "[12] 名字(UID:999999) "},
     {"EmptyName", Player(1, "", 0, false), "[1] (UID:0) "},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, RoomRows, ::testing::ValuesIn(kRows), [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RoomRows, ::testing::ValuesIn(kRows),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // ---- the room finder --------------------------------------------------------------------------
 
@@ -98,10 +99,11 @@ class Finder : public PvpScreens {
 protected:
     UIRoomFindWnd* Open() {
         auto* w = ui().OpenWindow("PVP/UIRoomFindWnd");
-        if (w) w->onClose.Add([this](const std::any& a) {
-            closed = true;
-            result = a;
-        });
+        if (w)
+            w->onClose.Add([this](const std::any& a) {
+                closed = true;
+                result = a;
+            });
         return dynamic_cast<UIRoomFindWnd*>(w);
     }
     bool closed = false;
@@ -146,7 +148,8 @@ const AddressCase kAddresses[] = {
     {"PortTooLarge", "127.0.0.1:65536", false},
     {"PortNotANumber", "127.0.0.1:5x", false},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, FinderAddress, ::testing::ValuesIn(kAddresses), [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FinderAddress, ::testing::ValuesIn(kAddresses),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(Finder, CancelClosesWithoutAResult) {
     ui().OpenPage("Home/UIHomePage");
@@ -219,7 +222,8 @@ const ParseCase kParse[] = {
     {"BadPort", RoomAnnouncer::Message("127.0.0.5:99999", "Ann"), false, "", ""},
     {"NameTooLong", "VermioRoom 127.0.0.5:5000 " + std::string(40, 'x'), false, "", ""},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, AnnouncementParse, ::testing::ValuesIn(kParse), [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AnnouncementParse, ::testing::ValuesIn(kParse),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(RoomAnnouncement, NamesAreCutToTheLimitWhenSent) {
     const std::string text = RoomAnnouncer::Message("127.0.0.1:5000", std::string(50, 'n'));

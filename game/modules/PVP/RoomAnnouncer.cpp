@@ -33,7 +33,8 @@ std::string RoomAnnouncer::Message(std::string_view address, std::string_view na
 }
 
 void RoomAnnouncer::Start(std::string address, std::string name) {
-    if (m_target.Family() == AddressFamily::Unspecified) m_target = IPEndPoint{IPUtils::BroadcastAddress(), AnnouncePort()};
+    if (m_target.Family() == AddressFamily::Unspecified)
+        m_target = IPEndPoint{IPUtils::BroadcastAddress(), AnnouncePort()};
     m_socket = std::make_unique<UdpSocket>(AddressFamily::IPv4, false);
     m_socket->SetEnableBroadcast(true);
     m_text = Message(address, name);
@@ -109,9 +110,12 @@ bool RoomListener::Poll(double now) {
         const int n = m_socket->ReceiveFrom(buffer.data(), static_cast<int>(buffer.size()), sender);
         if (n <= 0) break;
         FoundRoom room;
-        if (!Parse(std::string_view(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n)), sender, room)) continue;
+        if (!Parse(std::string_view(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n)), sender,
+                   room))
+            continue;
         room.lastHeard = now;
-        auto it = std::find_if(m_rooms.begin(), m_rooms.end(), [&](const FoundRoom& r) { return r.address == room.address; });
+        auto it =
+            std::find_if(m_rooms.begin(), m_rooms.end(), [&](const FoundRoom& r) { return r.address == room.address; });
         if (it != m_rooms.end()) {
             changed = changed || it->name != room.name;
             *it = std::move(room);

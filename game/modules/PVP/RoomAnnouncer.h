@@ -20,8 +20,8 @@
 namespace Vermio::Module::PVP {
 
 struct FoundRoom {
-    std::string address;  // "ip:port", as the room finder joins it
-    std::string name;     // the host's player name ("" when it sent none)
+    std::string address;   // "ip:port", as the room finder joins it
+    std::string name;      // the host's player name ("" when it sent none)
     double lastHeard = 0;  // the listener's clock when it was last heard
 };
 

@@ -77,7 +77,9 @@ void UIHostWnd::UpdateRoomInfo() {
     m_imgRoomQR->gameObject()->SetActive(true);
 }
 
-bool UIHostWnd::QrShown() const { return m_imgRoomQR && m_imgRoomQR->gameObject()->activeSelf() && m_imgRoomQR->sprite(); }
+bool UIHostWnd::QrShown() const {
+    return m_imgRoomQR && m_imgRoomQR->gameObject()->activeSelf() && m_imgRoomQR->sprite();
+}
 
 void UIHostWnd::OnBtnStartServer() {
     if (m_txtRoomIPPort) m_txtRoomIPPort->SetText("");

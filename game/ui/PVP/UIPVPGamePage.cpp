@@ -63,7 +63,8 @@ void UIPVPGamePage::OnBtnReady() {
 }
 
 void UIPVPGamePage::OnMainPlayerDie() {
-    UIAPI::ShowMsgBox("死亡！！！", "是否重生继续游戏？", "确定退出|继续游戏", [this](const std::any& a) { OnDeathAnswer(a); });
+    UIAPI::ShowMsgBox("死亡！！！", "是否重生继续游戏？", "确定退出|继续游戏",
+                      [this](const std::any& a) { OnDeathAnswer(a); });
 }
 
 void UIPVPGamePage::OnDeathAnswer(const std::any& answer) {
@@ -94,7 +95,8 @@ void UIPVPGamePage::OnGameEnd() {
     const std::string result = ResultText(*m_game);
     m_game = nullptr;  // stopped by the module: its handlers are gone with it
     m_hDie = m_hEnd = 0;
-    UIAPI::ShowMsgBox("游戏结束", result, "确定", [](const std::any&) { Tarn::UI::Framework::UIManager::Instance().GoBackPage(); });
+    UIAPI::ShowMsgBox("游戏结束", result, "确定",
+                      [](const std::any&) { Tarn::UI::Framework::UIManager::Instance().GoBackPage(); });
 }
 
 void UIPVPGamePage::Update() {

@@ -5,9 +5,9 @@
 
 #include "Engine/Layout.h"
 #include "Engine/Log.h"
+#include "module/ModuleManager.h"
 #include "modules/PVP/HostModule.h"
 #include "modules/PVP/PVPModule.h"
-#include "module/ModuleManager.h"
 #include "progression/LocalizationManager.h"
 #include "ui/Host/UIHostWnd.h"
 #include "ui/PVP/UIPVPGamePage.h"
@@ -95,7 +95,8 @@ void UIPVPRoomPage::OnOpen(const std::any& arg) {
     UIPage::OnOpen(arg);
     m_room = GetRoom();
     if (m_room) {
-        Listen(m_room->OnUpdateRoomInfo, [this](const Tarn::Network::FSPLite::FSPRoomData& data) { OnRoomUpdate(data); });
+        Listen(m_room->OnUpdateRoomInfo,
+               [this](const Tarn::Network::FSPLite::FSPRoomData& data) { OnRoomUpdate(data); });
         // After the module's own handler, which starts the game: the game page finds it running.
         Listen(m_room->onNotifyGameStart, [this](const Module::PVP::PVPStartParam&) { OnGameStart(); });
         ShowPlayers(m_room->players());

@@ -98,10 +98,12 @@ void UIRoomFindWnd::ShowRooms() {
     const auto& rooms = m_listener.Rooms();
     for (int i = 0; i < MAX_SHOWN_ROOMS; ++i) {
         const bool shown = i < static_cast<int>(rooms.size());
-        if (m_roomButtons[static_cast<std::size_t>(i)]) m_roomButtons[static_cast<std::size_t>(i)]->gameObject()->SetActive(shown);
+        if (m_roomButtons[static_cast<std::size_t>(i)])
+            m_roomButtons[static_cast<std::size_t>(i)]->gameObject()->SetActive(shown);
         if (shown && m_roomTexts[static_cast<std::size_t>(i)]) {
             const auto& room = rooms[static_cast<std::size_t>(i)];
-            m_roomTexts[static_cast<std::size_t>(i)]->SetText(room.name.empty() ? room.address : room.name + "  " + room.address);
+            m_roomTexts[static_cast<std::size_t>(i)]->SetText(room.name.empty() ? room.address
+                                                                                : room.name + "  " + room.address);
         }
     }
     if (m_txtNoRooms) m_txtNoRooms->gameObject()->SetActive(rooms.empty());
