@@ -3,6 +3,7 @@
 // Works with --script and the fixed frame clock for screenshots.
 #include "AppMode.h"
 #include "Engine/Camera.h"
+#include "Engine/Component.h"
 #include "Engine/GameObject.h"
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
@@ -10,7 +11,9 @@
 #include "progression/UserManager.h"
 #include "services/ArenaServicesImpl.h"
 #include "services/AudioChannels.h"
+#include "module/ModuleManager.h"
 #include "ui/Common/UIKit.h"
+#include "ui/Host/UIHostWnd.h"
 #include "ui/PVP/PVPScreens.h"
 #include "ui/UIManager.h"
 #include "view/ArenaViews.h"
@@ -22,6 +25,17 @@ namespace Vermio::App {
 namespace {
 
 bool g_chosen = false;
+
+// Ends the screens before the modules they listen to, and the modules while the engine that
+// their per-frame listeners live in still runs (not at static destruction).
+class MultiplayerScreens : public Engine::Component {
+public:
+    void OnDestroy() override {
+        UI::Host::UIHostWnd::Announcer().Stop();
+        Tarn::UI::Framework::UIManager::Instance().Reset();
+        Tarn::Module::Framework::ModuleManager::Instance().ReleaseAll();
+    }
+};
 
 bool StartMultiplayerScreens() {
     Game::Constants::loadingInit = false;
@@ -40,6 +54,7 @@ bool StartMultiplayerScreens() {
     UI::PVP::InstallPVPScreens();
     Tarn::UI::Framework::UIManager::MainPage = "PVP/UIPVPRoomPage";
     Tarn::UI::Framework::UIManager::Instance().Init("ui/");
+    Engine::GameObject::Create("MultiplayerScreens")->AddComponent<MultiplayerScreens>();
     return UI::PVP::OpenRoomPage();
 }
 

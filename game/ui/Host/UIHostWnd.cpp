@@ -67,7 +67,10 @@ void UIHostWnd::ClearRoomInfo() {
 
 void UIHostWnd::UpdateRoomInfo() {
     if (!m_module || m_module->GetRoomPort() <= 0) return;
-    const std::string text = m_module->GetRoomIP() + ":" + std::to_string(m_module->GetRoomPort());
+    // The address players join: the server's own, else the one it is reachable at (a host
+    // without a LAN address would otherwise show ":port", which nobody can join).
+    std::string text = m_module->RoomAddressText();
+    if (text.empty()) text = m_module->GetRoomIP() + ":" + std::to_string(m_module->GetRoomPort());
     if (m_txtRoomIPPort) m_txtRoomIPPort->SetText(text);
     if (!m_imgRoomQR) return;
     const auto bitmap = Tarn::Codec::QRCodeUtils::EncodeToImage(text, QR_SIZE, QR_SIZE);
