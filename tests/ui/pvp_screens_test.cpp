@@ -85,12 +85,12 @@ TEST_P(RoomRows, ShowIdNameUserIdAndTheReadyMark) {
     EXPECT_EQ(row->data(), nullptr);
 }
 
-const RowCase kRows[] = {
+const RowCase ROWS[] = {
     {"Ready", Player(3, "Ann", 123456, true), "[3] Ann(UID:123456) "},
     {"NotReady", Player(12, "名字", 999999, false), "[12] 名字(UID:999999) "},
     {"EmptyName", Player(1, "", 0, false), "[1] (UID:0) "},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, RoomRows, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Cases, RoomRows, ::testing::ValuesIn(ROWS),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // ---- the room finder --------------------------------------------------------------------------
@@ -137,7 +137,7 @@ TEST_P(FinderAddress, OkClosesOnlyWithAValidAddressAndSaysWhatIsWrong) {
     }
 }
 
-const AddressCase kAddresses[] = {
+const AddressCase ADDRESSES[] = {
     {"Valid", "127.0.0.1:50123", true},
     {"Empty", "", false},
     {"NoColon", "127.0.0.1", false},
@@ -148,7 +148,7 @@ const AddressCase kAddresses[] = {
     {"PortTooLarge", "127.0.0.1:65536", false},
     {"PortNotANumber", "127.0.0.1:5x", false},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, FinderAddress, ::testing::ValuesIn(kAddresses),
+INSTANTIATE_TEST_SUITE_P(Cases, FinderAddress, ::testing::ValuesIn(ADDRESSES),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(Finder, CancelClosesWithoutAResult) {
@@ -213,7 +213,7 @@ TEST_P(AnnouncementParse, TakesOnlyValidRoomAddresses) {
     EXPECT_EQ(room.name, c.player);
 }
 
-const ParseCase kParse[] = {
+const ParseCase PARSE_CASES[] = {
     {"Room", RoomAnnouncer::Message("127.0.0.5:5000", "Ann"), true, "127.0.0.5:5000", "Ann"},
     // A host without a LAN address of its own: the room is where the datagram came from.
     {"NoHostIp", RoomAnnouncer::Message(":5000", "Bo"), true, "127.0.0.9:5000", "Bo"},
@@ -222,7 +222,7 @@ const ParseCase kParse[] = {
     {"BadPort", RoomAnnouncer::Message("127.0.0.5:99999", "Ann"), false, "", ""},
     {"NameTooLong", "VermioRoom 127.0.0.5:5000 " + std::string(40, 'x'), false, "", ""},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, AnnouncementParse, ::testing::ValuesIn(kParse),
+INSTANTIATE_TEST_SUITE_P(Cases, AnnouncementParse, ::testing::ValuesIn(PARSE_CASES),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(RoomAnnouncement, NamesAreCutToTheLimitWhenSent) {

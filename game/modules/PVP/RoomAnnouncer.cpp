@@ -20,7 +20,7 @@ int RoomAnnouncer::AnnouncePort() {
     return port > 0 && port <= 65535 ? port : DEFAULT_PORT;
 }
 
-RoomAnnouncer::RoomAnnouncer(IPEndPoint target) : m_target(std::move(target)) {}
+RoomAnnouncer::RoomAnnouncer(IPEndPoint target) : m_target(target) {}
 
 RoomAnnouncer::~RoomAnnouncer() { Stop(); }
 
@@ -32,7 +32,7 @@ std::string RoomAnnouncer::Message(std::string_view address, std::string_view na
     return text;
 }
 
-void RoomAnnouncer::Start(std::string address, std::string name) {
+void RoomAnnouncer::Start(const std::string& address, const std::string& name) {
     if (m_target.Family() == AddressFamily::Unspecified)
         m_target = IPEndPoint{IPUtils::BroadcastAddress(), AnnouncePort()};
     m_socket = std::make_unique<UdpSocket>(AddressFamily::IPv4, false);

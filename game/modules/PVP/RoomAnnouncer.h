@@ -39,7 +39,7 @@ public:
     explicit RoomAnnouncer(Tarn::Network::IPEndPoint target = {});
     ~RoomAnnouncer();
 
-    void Start(std::string address, std::string name);  // announces at once, then every interval
+    void Start(const std::string& address, const std::string& name);  // announces at once, then every interval
     void Stop();
     bool IsRunning() const { return m_running; }
     void Tick(double now);  // sends when the interval has passed (the caller's clock, seconds)

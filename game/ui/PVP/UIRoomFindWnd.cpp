@@ -60,7 +60,7 @@ void UIRoomFindWnd::OnBtnCancel() { Close(std::any()); }
 void UIRoomFindWnd::OnBtnScan() {
     m_TexImage.reset();
     std::weak_ptr<bool> alive = m_alive;
-    Engine::Platform::ImagePicker().Pick([this, alive](Engine::Platform::PickedImage image) {
+    Engine::Platform::ImagePicker().Pick([this, alive](const Engine::Platform::PickedImage& image) {
         if (alive.expired() || !isOpen) return;
         const bool ok = image.has_value();
         OnImageLoaded(image, ok);
