@@ -34,6 +34,6 @@ Mode UiDemoMode(); // --ui-demo
 Mode HomeMode();   // --home
 Mode PlayMode();   // --play endless|timed
 Mode MultiplayerMode();  // --multiplayer
-Mode PvpMode();    // --host, --join HOST:PORT
+Mode PvpMode();          // --host, --join HOST:PORT
 
 }  // namespace Vermio::App
