@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Engine/CommandLine.h"
+#include "Engine/Math.h"
 
 namespace Vermio::App {
 
@@ -25,6 +26,11 @@ struct Mode {
 std::vector<Engine::ExtraFlag> AllFlags(const std::vector<Mode>& modes);
 // The first chosen mode, else the first fallback; nullptr when there is neither.
 const Mode* SelectMode(const std::vector<Mode>& modes);
+
+// What every mode that plays an arena needs first: no warm-up, a main camera (when there is
+// none), the logged-in user, the sound channels, the arena's services and views, and the
+// controls' hand setting.
+void PrepareArenaPlay(Engine::Color background = Engine::Color::FromRGBA8(22, 26, 34));
 
 // The modes (one file each).
 Mode ArenaMode();  // --arena [--lobby]

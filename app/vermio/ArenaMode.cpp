@@ -96,21 +96,7 @@ Engine::Text* MakeStatusLine() {
 }
 
 bool StartArena() {
-    // No start-up warm-up here: snakes grow over frames and the music may play.
-    Game::Constants::loadingInit = false;
-    if (!Engine::Camera::main()) {
-        Engine::GameObject* go = Engine::GameObject::Create("Main Camera");
-        auto* cam = go->AddComponent<Engine::Camera>();
-        cam->orthographicSize = GameCamera::DEFAULT_SIZE;
-        cam->backgroundColor = Engine::Color::FromRGBA8(22, 26, 34);
-    }
-    // The player's record (coins from coin items land on it), the sounds, and the arena's calls
-    // into progression, tasks and sound.
-    UserManager::Instance().Login();
-    if (!AudioChannels::instance) Engine::GameObject::Create("AudioChannels")->AddComponent<AudioChannels>();
-    ArenaServicesImpl::Install();
-    Game::View::ArenaViews::Install();
-    GameInput::SetLeftHandedQuery([] { return PrefsManager::IsOpLeftHand(); });
+    PrepareArenaPlay();
 
     GameManager& gm = GameManager::Instance();
     Game::Data::GameParam param;

@@ -38,16 +38,7 @@ public:
 };
 
 bool StartMultiplayerScreens() {
-    Game::Constants::loadingInit = false;
-    Engine::GameObject* go = Engine::GameObject::Create("Main Camera");
-    auto* cam = go->AddComponent<Engine::Camera>();
-    cam->orthographicSize = Game::View::GameCamera::DEFAULT_SIZE;
-    cam->backgroundColor = Engine::Color::FromHex(UI::Common::Palette::Night);
-    UserManager::Instance().Login();
-    if (!AudioChannels::instance) Engine::GameObject::Create("AudioChannels")->AddComponent<AudioChannels>();
-    ArenaServicesImpl::Install();
-    Game::View::ArenaViews::Install();
-    Game::View::GameInput::SetLeftHandedQuery([] { return PrefsManager::IsOpLeftHand(); });
+    PrepareArenaPlay(Engine::Color::FromHex(UI::Common::Palette::Night));
     if (!Game::GameManager::Instance().LoadConfigTables()) return false;
 
     UI::Common::UIKit::Install();

@@ -45,19 +45,8 @@ bool StartPlay() {
         Engine::Log::Error("vermio: --play takes endless or timed, not \"" + g_play + "\"");
         return false;
     }
-    Game::Constants::loadingInit = false;
-    if (!Engine::Camera::main()) {
-        Engine::GameObject* go = Engine::GameObject::Create("Main Camera");
-        auto* cam = go->AddComponent<Engine::Camera>();
-        cam->orthographicSize = Game::View::GameCamera::DEFAULT_SIZE;
-        cam->backgroundColor = Engine::Color::FromRGBA8(22, 26, 34);
-    }
-    UserManager::Instance().Login();
-    if (!AudioChannels::instance) Engine::GameObject::Create("AudioChannels")->AddComponent<AudioChannels>();
+    PrepareArenaPlay();
     if (!GameTaskSystem::instance) Engine::GameObject::Create("GameTaskSystem")->AddComponent<GameTaskSystem>();
-    ArenaServicesImpl::Install();
-    Game::View::ArenaViews::Install();
-    Game::View::GameInput::SetLeftHandedQuery([] { return PrefsManager::IsOpLeftHand(); });
     Engine::Platform::IAdsService& ads = Engine::Platform::Ads();
     if (!ads.IsInitialized()) ads.Initialize(Engine::Settings::GetString("adsGameId", "0000000"), false);
 

@@ -110,18 +110,7 @@ private:
 bool StartPvp() {
     // Other programs follow the game by its lines (ROOM, the final hash): one line, one write.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    Game::Constants::loadingInit = false;
-    if (!Engine::Camera::main()) {
-        Engine::GameObject* go = Engine::GameObject::Create("Main Camera");
-        auto* cam = go->AddComponent<Engine::Camera>();
-        cam->orthographicSize = Game::View::GameCamera::DEFAULT_SIZE;
-        cam->backgroundColor = Engine::Color::FromRGBA8(22, 26, 34);
-    }
-    UserManager::Instance().Login();
-    if (!AudioChannels::instance) Engine::GameObject::Create("AudioChannels")->AddComponent<AudioChannels>();
-    ArenaServicesImpl::Install();
-    Game::View::ArenaViews::Install();
-    Game::View::GameInput::SetLeftHandedQuery([] { return PrefsManager::IsOpLeftHand(); });
+    PrepareArenaPlay();
     if (!Game::GameManager::Instance().LoadConfigTables()) return false;
 
     PVPModule::GameOptions().recordPath = g_flags.record;

@@ -10,7 +10,7 @@ using namespace Engine;
 namespace {
 
 TEST(Qr, EncodedTextsDecodeToTheSameText) {
-    const std::string texts[] = {"192.168.1.20:50123", ":50123", "房间 192.168.1.20:50123", "ทดสอบ",
+    const std::string texts[] = {"127.0.0.1:50123", ":50123", "房间 127.0.0.1:50123", "ทดสอบ",
                                  std::string(300, 'A') + "-end"};
     for (const std::string& text : texts) {
         const auto encoded = Qr::Encode(text, 256, 256);
@@ -24,7 +24,7 @@ TEST(Qr, EncodedTextsDecodeToTheSameText) {
 }
 
 TEST(Qr, TheCodeIsBlackOnWhiteWithAQuietZone) {
-    const auto encoded = Qr::Encode("192.168.1.20:50123", 256, 256);
+    const auto encoded = Qr::Encode("127.0.0.1:50123", 256, 256);
     ASSERT_TRUE(encoded.bitmap);
     const Bitmap& b = *encoded.bitmap;
     int black = 0;
@@ -80,15 +80,15 @@ TEST(Qr, ImpossibleSizesFailWithAReason) {
 
 TEST(Qr, APictureFileRoundTripsThroughPngAndAPhotoSizedCopy) {
     VermioTest::TempDir dir;
-    const auto encoded = Qr::Encode("10.0.0.7:40404", 256, 256);
+    const auto encoded = Qr::Encode("127.0.0.7:40404", 256, 256);
     ASSERT_TRUE(encoded.bitmap);
     std::string error;
     ASSERT_TRUE(SavePng(*encoded.bitmap, dir / "code.png", &error)) << error;
     const auto loaded = LoadBitmap(dir / "code.png", &error);
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(loaded->rgba, encoded.bitmap->rgba);
-    EXPECT_EQ(Qr::DecodeFile(dir / "code.png").text, "10.0.0.7:40404");
-    EXPECT_EQ(Qr::Decode(Resized(*loaded, 512, 512)).text, "10.0.0.7:40404");
+    EXPECT_EQ(Qr::DecodeFile(dir / "code.png").text, "127.0.0.7:40404");
+    EXPECT_EQ(Qr::Decode(Resized(*loaded, 512, 512)).text, "127.0.0.7:40404");
 
     const auto bytes = VermioTest::ReadFile(dir / "code.png");
     const auto decoded = DecodeBitmap(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

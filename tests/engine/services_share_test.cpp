@@ -81,9 +81,9 @@ TEST_F(ShareTest, AFolderThatCannotBeWrittenReportsFailure) {
 }
 
 TEST_F(ShareTest, HeadlessClipboardKeepsTextInProcess) {
-    EXPECT_TRUE(Clipboard().SetText("192.168.1.20:50123"));
+    EXPECT_TRUE(Clipboard().SetText("127.0.0.1:50123"));
     EXPECT_TRUE(Clipboard().HasText());
-    EXPECT_EQ(Clipboard().GetText(), "192.168.1.20:50123");
+    EXPECT_EQ(Clipboard().GetText(), "127.0.0.1:50123");
 }
 
 }  // namespace
