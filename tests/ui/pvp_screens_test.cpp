@@ -243,8 +243,9 @@ TEST_F(Finder, ARoomAnnouncedOnLoopbackIsListedAndPicked) {
     ASSERT_NE(first, nullptr);
     scope.RunFrame();
     EXPECT_FALSE(first->gameObject()->activeSelf());  // nothing heard yet
-    // Deadline only catches a hang: loopback delivers at once.
-    for (int i = 0; i < 500 && !first->gameObject()->activeSelf(); ++i) {
+    // The limit only catches a hang: a loaded machine may take a while to deliver the datagram.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; std::chrono::steady_clock::now() < end && !first->gameObject()->activeSelf(); ++i) {
         announcer.Tick(i * 2.0);  // every tick is past the interval: one datagram each
         scope.RunFrame();
     }
@@ -262,7 +263,8 @@ TEST(RoomAnnouncement, ASilentRoomIsForgotten) {
     RoomAnnouncer announcer(IPEndPoint{IPAddress::IPv4(127, 0, 0, 1), listener.Port()});
     announcer.Start("127.0.0.1:41235", "");
     announcer.Tick(0);
-    for (int i = 0; i < 500 && listener.Rooms().empty(); ++i) {
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < end && listener.Rooms().empty();) {
         listener.Poll(0);
         if (listener.Rooms().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
