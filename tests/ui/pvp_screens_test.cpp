@@ -236,7 +236,8 @@ TEST_F(Finder, ARoomAnnouncedOnLoopbackIsListedAndPicked) {
     ui().OpenPage("Home/UIHomePage");
     UIRoomFindWnd* w = Open();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->Listener().Start(0) || w->Listener().Start(0));  // a port of its own
+    // A port of its own: the window's default port may be held by a test running beside this one.
+    ASSERT_TRUE(w->Listener().Start(RoomListener::ANY_PORT));
     RoomAnnouncer announcer(IPEndPoint{IPAddress::IPv4(127, 0, 0, 1), w->Listener().Port()});
     announcer.Start("127.0.0.1:41234", "Host");
     auto* first = Engine::FindBound<Engine::Button>(w->gameObject(), "btnRoom0");
@@ -259,7 +260,7 @@ TEST_F(Finder, ARoomAnnouncedOnLoopbackIsListedAndPicked) {
 
 TEST(RoomAnnouncement, ASilentRoomIsForgotten) {
     RoomListener listener;
-    ASSERT_TRUE(listener.Start(0));
+    ASSERT_TRUE(listener.Start(RoomListener::ANY_PORT));
     RoomAnnouncer announcer(IPEndPoint{IPAddress::IPv4(127, 0, 0, 1), listener.Port()});
     announcer.Start("127.0.0.1:41235", "");
     announcer.Tick(0);

@@ -68,8 +68,9 @@ void RoomAnnouncer::Send() {
 bool RoomListener::Start(int port) {
     Stop();
     auto socket = std::make_unique<UdpSocket>(AddressFamily::IPv4, false);
-    if (socket->Bind(port > 0 ? port : RoomAnnouncer::AnnouncePort()) == 0) {
-        Engine::Log::Warning(std::string(LOG_TAG) + ": cannot listen for rooms on port " + std::to_string(port));
+    const int bindPort = port == ANY_PORT ? 0 : port > 0 ? port : RoomAnnouncer::AnnouncePort();
+    if (socket->Bind(bindPort) == 0) {
+        Engine::Log::Warning(std::string(LOG_TAG) + ": cannot listen for rooms on port " + std::to_string(bindPort));
         return false;
     }
     m_socket = std::move(socket);

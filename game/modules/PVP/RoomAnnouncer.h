@@ -63,6 +63,8 @@ public:
     static constexpr double FORGET_AFTER = 5.0;
     static constexpr std::size_t MAX_ROOMS = 32;
 
+    static constexpr int ANY_PORT = -1;  // a port the system picks; announcers must be told it
+
     // port: where to listen; 0 = AnnouncePort(). False when the port cannot be bound.
     bool Start(int port = 0);
     void Stop();
