@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -168,19 +169,40 @@ void KCPProxy::DeliverMessages() {
     }
 }
 
+namespace {
+
+// The first segment's number-independent content: a resend of it carries the same bytes.
+std::uint64_t SegmentPrint(const KCP::SegmentHead& head, const std::uint8_t* data, int size) {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(head.frg);
+    mix(head.len);
+    const int end = std::min(size, static_cast<int>(KCP::OVERHEAD + head.len));
+    for (int i = static_cast<int>(KCP::OVERHEAD); i < end; ++i) mix(data[i]);
+    return h;
+}
+
+}  // namespace
+
 // A peer that starts over on an endpoint we still hold a conversation for (a program that got
 // the port of an earlier one) sends its first segment, numbered 0 and acknowledging nothing,
 // stamped later than anything of the old conversation; a late repeat of the old first segment
-// carries an older stamp.
+// carries an older stamp. A resend of the old first segment (its acknowledgement was lost) is
+// stamped later too, but it cannot acknowledge less than the peer already did, and its bytes
+// are those first heard: taken for a new conversation, it would deliver everything again.
 bool KCPProxy::IsNewConversation(const std::uint8_t* data, int size) const {
     if (size < static_cast<int>(KCP::OVERHEAD) || m_Kcp.RcvNxt() == 0) return false;
     const KCP::SegmentHead head = KCP::DecodeHead(data);
-    return head.cmd == KCP::CMD_PUSH && head.sn == 0 && head.una == 0 && KCP::TimeDiff(head.ts, m_lastPeerTs) > 0;
+    if (head.cmd != KCP::CMD_PUSH || head.sn != 0 || head.una != 0 || KCP::TimeDiff(head.ts, m_lastPeerTs) <= 0)
+        return false;
+    return m_peerAcknowledged || !m_hasFirstPrint || SegmentPrint(head, data, size) != m_firstPrint;
 }
 
 void KCPProxy::ResetConversation() {
     ++m_resets;
     m_hasPeerTs = false;
+    m_peerAcknowledged = false;
+    m_hasFirstPrint = false;
     std::uint32_t held = 0;
     if (ResetLog().Allow(held))
         Debuger::Log(LOG_TAG, "InputDatagram() {0} started a new conversation{1}", m_RemotePoint.ToString(),
@@ -198,9 +220,14 @@ bool KCPProxy::InputDatagram(const std::vector<std::uint8_t>& datagram) {
         m_NeedKcpUpdateFlag = true;
         m_hasKcpInput = true;
         m_lastHeardMS.store(m_nowMS, std::memory_order_relaxed);
-        const std::uint32_t ts = KCP::DecodeHead(datagram.data()).ts;
-        if (!m_hasPeerTs || KCP::TimeDiff(ts, m_lastPeerTs) > 0) m_lastPeerTs = ts;
+        const KCP::SegmentHead head = KCP::DecodeHead(datagram.data());
+        if (!m_hasPeerTs || KCP::TimeDiff(head.ts, m_lastPeerTs) > 0) m_lastPeerTs = head.ts;
         m_hasPeerTs = true;
+        if (head.una > 0) m_peerAcknowledged = true;
+        if (!m_hasFirstPrint && head.cmd == KCP::CMD_PUSH && head.sn == 0) {
+            m_firstPrint = SegmentPrint(head, datagram.data(), size);
+            m_hasFirstPrint = true;
+        }
         DeliverMessages();
         return true;
     }

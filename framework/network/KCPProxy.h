@@ -121,6 +121,10 @@ private:
     std::uint32_t m_unackedSinceMS = 0;  // when the send queue last went from empty to busy
     std::uint32_t m_lastPeerTs = 0;      // newest time stamp seen on the peer's segments
     bool m_hasPeerTs = false;
+    // What tells a repeat of this conversation's first segment from a new conversation's.
+    bool m_peerAcknowledged = false;  // the peer has acknowledged something of ours (una > 0)
+    bool m_hasFirstPrint = false;
+    std::uint64_t m_firstPrint = 0;  // of the first segment, as it was first heard
     std::uint32_t m_resets = 0;
     std::uint32_t m_droppedInUpdate = 0;
 };

@@ -64,7 +64,7 @@ TEST_P(KcpSocketLossyLoopback, EveryMessageArrivesOnceWholeAndInOrder) {
     b.SetLinkConditions(link);  // acknowledgements are lost and reordered too
 
     std::vector<Received> got;
-    b.AddReceiveListener(Collect(got));
+    b.AddReceiveListener(Loopback(a.SelfPort()), Collect(got));  // a stray datagram to a reused port is not a's
     const std::size_t sizes[] = {1, 100, 1376, 1377, 5000, 40, 20000, 700};
     constexpr std::uint32_t kCount = 80;
     for (std::uint32_t i = 0; i < kCount; ++i) {

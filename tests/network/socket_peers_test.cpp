@@ -108,9 +108,56 @@ TEST(KcpSocketPeers, ANewConversationOnAReusedPortIsTakenAsNew) {
         ASSERT_TRUE(client.SendTo(message, Loopback(server.SelfPort())));
         ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return !echoed.empty(); })) << "run " << run;
         EXPECT_EQ(echoed, message);
+        // The program ends once its conversation is done: the echo acknowledged. Ended earlier,
+        // the server's resend of the echo would be the next program's first message.
+        ASSERT_TRUE(
+            PumpUntil({&server, &client}, [&] { return server.GetKcp(Loopback(port), false)->Kcp().WaitSnd() == 0; }));
     }
     EXPECT_EQ(server.PeerCount(), 1u);
     EXPECT_EQ(server.GetKcp(Loopback(port), false)->ConversationResets(), 4u);
+}
+
+// One-way traffic: the peer never acknowledges anything of ours, so only the first segment's
+// bytes tell a resend of it (its acknowledgement lost) from a new program's first segment.
+TEST(KcpSocketPeers, AResentFirstSegmentIsNotANewConversation) {
+    KCPSocket server(0, 1);
+    std::vector<std::string> got;
+    server.AddReceiveListener([&got](const std::uint8_t* buffer, int size, const IPEndPoint&) {
+        got.emplace_back(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(size));
+    });
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<std::uint16_t>(server.SelfPort()));
+    const std::uint32_t t0 = KCPSocket::GetClockMS();
+    const auto send = [&](std::uint32_t sn, std::uint32_t ts, char c) {
+        KCP::SegmentHead head;
+        head.conv = 1;
+        head.cmd = KCP::CMD_PUSH;
+        head.wnd = 128;
+        head.ts = ts;
+        head.sn = sn;
+        head.len = 1;
+        Bytes out(KCP::OVERHEAD + 1, static_cast<std::uint8_t>(c));
+        KCP::EncodeHead(head, out.data());
+        ::sendto(fd, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    };
+    send(0, t0, 'a');
+    send(1, t0 + 10, 'b');
+    ASSERT_TRUE(PumpUntil({&server}, [&] { return got.size() == 2; })) << got.size();
+    send(0, t0 + 300, 'a');  // the resend, stamped later
+    send(0, t0 + 600, 'c');  // a new program on the same port: another first message
+    ASSERT_TRUE(PumpUntil({&server}, [&] { return got.size() >= 3; })) << got.size();
+    sockaddr_in self{};
+    socklen_t selfLen = sizeof self;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &selfLen), 0);
+    ::close(fd);
+    EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c"}));
+    const auto peer = server.GetKcp(Loopback(ntohs(self.sin_port)), false);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(peer->ConversationResets(), 1u);
 }
 
 TEST(KcpSocketPeers, AFullTableMakesRoomForNewPeersButKeepsPinnedOnes) {
