@@ -26,6 +26,7 @@
 #include "modules/PVP/HostModule.h"
 #include "modules/PVP/PVPModule.h"
 #include "network/IPUtils.h"
+#include "network/KCPProxy.h"
 #include "progression/PrefsManager.h"
 #include "progression/UserManager.h"
 #include "services/ArenaServicesImpl.h"
@@ -52,6 +53,7 @@ struct PvpFlags {
     std::string record;
     std::string desyncDir;
     int perturbAt = 0;
+    Tarn::Network::LinkConditions link;
     bool timed = false;
     int timeLimit = Game::Constants::TIME_LIMIT_MAX;
     std::uint32_t seed = 0;
@@ -116,6 +118,7 @@ bool StartPvp() {
     PVPModule::GameOptions().recordPath = g_flags.record;
     PVPModule::GameOptions().desyncDir = g_flags.desyncDir;
     PVPModule::GameOptions().perturbAtFrame = g_flags.perturbAt;
+    PVPModule::GameOptions().link = g_flags.link;
     PVPModule::GameOptions().autoReborn = true;
     if (!g_flags.bind.empty()) PVPModule::RoomBindAddress() = g_flags.bind;
     g_pvp = std::make_unique<PVPModule>();
@@ -155,6 +158,26 @@ bool ParseUint(std::string_view v, std::uint32_t& out, std::uint32_t lo, std::ui
     }
     if (value < lo || value > hi) return false;
     out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// LOSS[,REORDER[,SEED]]: percentages 0-90 of this client's lockstep datagrams lost (each way)
+// and held back behind the next one; the seed makes the pattern of one run repeatable.
+bool ParseLink(std::string_view v, Tarn::Network::LinkConditions& link) {
+    std::uint32_t values[3] = {0, 0, 1};
+    const std::uint32_t max[3] = {90, 90, 0xFFFFFFFFu};
+    int n = 0;
+    while (n < 3) {
+        const std::size_t comma = v.find(',');
+        if (!ParseUint(v.substr(0, comma), values[n], 0, max[n])) return false;
+        ++n;
+        if (comma == std::string_view::npos) break;
+        v.remove_prefix(comma + 1);
+        if (n == 3) return false;
+    }
+    link.sendLossPercent = link.recvLossPercent = static_cast<int>(values[0]);
+    link.reorderPercent = static_cast<int>(values[1]);
+    link.seed = values[2];
     return true;
 }
 
@@ -212,6 +235,10 @@ Mode PvpMode() {
                        g_flags.desyncDir = std::string(v);
                        return !v.empty();
                    }},
+                  {"--debug-link", "LOSS[,REORDER[,SEED]]",
+                   "testing bad networks: lose LOSS % of this client's lockstep datagrams each way and hold back "
+                   "REORDER % (0-90)",
+                   [](std::string_view v) { return ParseLink(v, g_flags.link); }},
                   {"--debug-perturb", "FRAME", "debugging desync detection: change this computer's arena at FRAME",
                    [](std::string_view v) {
                        std::uint32_t f = 0;

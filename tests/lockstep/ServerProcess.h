@@ -24,13 +24,16 @@ class ServerProcess {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // stderrPath: where the server's log goes (empty: /dev/null).
-    ServerProcess(const std::string& exe, std::vector<std::string> args, const std::string& stderrPath = {}) {
+    // stderrPath: where the server's log goes (empty: /dev/null). stdoutPath: standard output
+    // into that file instead of the pipe ReadLine reads (a chatty program would fill the pipe).
+    ServerProcess(const std::string& exe, std::vector<std::string> args, const std::string& stderrPath = {},
+                  const std::string& stdoutPath = {}) {
         int out[2];
         if (pipe(out) != 0) return;
         m_pid = fork();
         if (m_pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
+            const int file = stdoutPath.empty() ? -1 : open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(file >= 0 ? file : out[1], STDOUT_FILENO);
             const int err = open(stderrPath.empty() ? "/dev/null" : stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err >= 0) dup2(err, STDERR_FILENO);
             close(out[0]);
@@ -73,10 +76,16 @@ public:
         if (m_pid <= 0 || m_reaped) return false;
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_reaped = true;
+            Reaped(status);
             return false;
         }
         return true;
+    }
+
+    // The exit status once the process has ended (128 + signal when killed), -1 while it runs.
+    int ExitCode() {
+        Alive();
+        return m_reaped ? m_status : -1;
     }
 
     // The next line of standard output, or nothing after the time limit or at its end.
@@ -102,8 +111,8 @@ public:
         while (Clock::now() < end) {
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_reaped = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                Reaped(status);
+                return m_status;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -127,7 +136,13 @@ public:
     }
 
 private:
+    void Reaped(int status) {
+        m_reaped = true;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
     pid_t m_pid = -1;
+    int m_status = -1;
     int m_out = -1;
     bool m_reaped = false;
 };

@@ -285,6 +285,42 @@ TEST_F(GameFixture, SilentPlayersAreDroppedAtTheNextCheck) {
     EXPECT_NE(Take(1).back().find(K(107, 2, 0)), std::string::npos);
 }
 
+// A player that never connects must not hold the game before its begin: the room starts no
+// other game while this one exists. Silence counts from the game's creation, not the server's.
+TEST_F(GameFixture, PlayersThatNeverConnectEndTheGameBeforeItBegins) {
+    host.nowMs = 50'000;  // the game starts long after the server
+    Create(3, 1000);
+    Auth(1);
+    Auth(2);
+    Send(1, FSPVKeyBase::GAME_BEGIN);
+    game.EnterFrame();
+    EXPECT_EQ(game.GetPlayerCount(), 3);  // not lost at once
+    host.nowMs = 50'900;
+    Send(2, FSPVKeyBase::GAME_BEGIN);
+    game.EnterFrame();
+    EXPECT_EQ(game.State(), FSPGameState::Create);  // player 3 still waited for
+
+    host.nowMs = 51'500;  // 3 never spoke, 2 spoke 600 ms ago, 1 speaks now
+    Send(1, FSPVKeyBase::PING);
+    game.EnterFrame();
+    EXPECT_EQ(game.GetPlayer(3), nullptr);
+    ASSERT_EQ(game.GetPlayerCount(), 2);
+    EXPECT_EQ(game.State(), FSPGameState::GameBegin);  // the two that came begin without it
+}
+
+TEST_F(GameFixture, APairWhoseSecondNeverConnectsEnds) {
+    host.nowMs = 52'000;
+    Create(2, 1000);
+    Auth(1);
+    for (int t = 52'000; t <= 53'200; t += 400) {
+        host.nowMs = t;
+        Send(1, FSPVKeyBase::GAME_BEGIN);
+        game.EnterFrame();
+    }
+    EXPECT_EQ(game.State(), FSPGameState::GameEnd);
+    EXPECT_EQ(game.StateParam1(), static_cast<int>(FSPGameEndReason::AllOtherLost));
+}
+
 TEST_F(GameFixture, WithoutTimeOutSilentPlayersStay) {
     Create(2, 0);
     AuthAll(2);

@@ -261,6 +261,57 @@ TEST_F(ServerFixture, TwoReadyPlayersEachGetTheirOwnStartRecord) {
     EXPECT_EQ(server.SessionCount(), 2u);
 }
 
+// Players used to stay ready after a start, so any later ready or exit replaced the running game.
+TEST_F(ServerFixture, AStartClearsReadyAndNothingReplacesTheRunningGame) {
+    server.SetServerTimeout(500);
+    RoomPeer& ann = Peer(1001);
+    RoomPeer& bob = Peer(1002);
+    RoomPeer& cid = Peer(1003);
+    Join(ann, "Ann");
+    Join(bob, "Bob");
+    CallAndWait(ann, ann, "_RPC_RoomReady", 1001);
+    bob.rpc.RPC(RoomAddress(), "_RPC_RoomReady", std::uint32_t{1002});
+    ASSERT_TRUE(Pump([&] { return ann.Count("NotifyGameStart") == 1 && bob.Count("NotifyGameStart") == 1; }));
+    const FSPGame* game = server.Game();
+    ASSERT_NE(game, nullptr);
+    for (const auto& p : ann.start.players()) EXPECT_TRUE(p.isready());  // the record shows who started it
+    for (const auto& p : server.Room()->Data().players()) EXPECT_FALSE(p.isready()) << p.name();
+
+    // During the game: a newcomer readies, a player readies for the next game, the newcomer leaves.
+    Join(cid, "Cid");
+    CallAndWait(cid, cid, "_RPC_RoomReady", 1003);
+    CallAndWait(bob, ann, "_RPC_RoomReady", 1002);
+    CallAndWait(cid, ann, "_RPC_ExitRoom", 1003);
+    EXPECT_EQ(server.Game(), game);
+    EXPECT_EQ(ann.Count("NotifyGameStart"), 1);
+    EXPECT_EQ(bob.Count("NotifyGameStart"), 1);
+    EXPECT_EQ(cid.Count("NotifyGameStart"), 0);
+
+    // Nobody connects: the game ends after the time-out. Bob said he is ready for the next
+    // game, Ann did not: the room waits for her.
+    now = 10'000'000;
+    ASSERT_TRUE(Pump([&] { return ann.Count("NotifyGameResult 2") == 1 && server.Game() == nullptr; }));
+    ASSERT_TRUE(Pump([&] { return ann.Me() != nullptr && !ann.Me()->isready() && bob.Me()->isready(); }));
+    ann.rpc.RPC(RoomAddress(), "_RPC_RoomReady", std::uint32_t{1001});
+    ASSERT_TRUE(Pump([&] { return ann.Count("NotifyGameStart") == 2 && bob.Count("NotifyGameStart") == 2; }));
+}
+
+TEST_F(ServerFixture, AMinimumPartyWaitsForItsLastPlayer) {
+    server.Room()->SetMinPlayers(3);
+    RoomPeer& ann = Peer(1001);
+    RoomPeer& bob = Peer(1002);
+    RoomPeer& cid = Peer(1003);
+    Join(ann, "Ann");
+    Join(bob, "Bob");
+    CallAndWait(ann, ann, "_RPC_RoomReady", 1001);
+    CallAndWait(bob, ann, "_RPC_RoomReady", 1002);
+    EXPECT_EQ(server.Game(), nullptr);
+    Join(cid, "Cid");
+    cid.rpc.RPC(RoomAddress(), "_RPC_RoomReady", std::uint32_t{1003});
+    ASSERT_TRUE(Pump([&] { return cid.Count("NotifyGameStart") == 1; }));
+    EXPECT_EQ(server.Game()->GetPlayerCount(), 3);
+}
+
 TEST_F(ServerFixture, ReadyAloneJoinAgainAndPing) {
     RoomPeer& ann = Peer(1001);
     RoomPeer& bob = Peer(1002);

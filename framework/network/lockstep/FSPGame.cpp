@@ -181,6 +181,11 @@ void FSPGame::SetGameState(FSPGameState state, std::int32_t param1, std::int32_t
 }
 
 int FSPGame::OnState_Create() {
+    // A player that never connects would hold the game here for ever, and the room starts no
+    // other game while one exists: lost players are dropped here too.
+    bool anyLost = false;
+    for (const auto& player : m_ListPlayer) anyLost = anyLost || player->IsLose();
+    if (anyLost && CheckGameAbnormalEnd()) return 0;
     if (IsFlagFull(m_GameBeginFlag)) {
         ResetRoundFlag();
         SetGameState(FSPGameState::GameBegin);

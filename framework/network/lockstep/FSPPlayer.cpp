@@ -38,6 +38,9 @@ FSPPlayer::FSPPlayer(std::uint32_t playerId, std::int32_t timeout, std::int32_t 
       m_RecvListener(std::move(listener)),
       m_Clock(std::move(clock)),
       m_Timeout(timeout) {
+    // Silence counts from joining the game: a player that never connects is lost a time-out
+    // after the start, not at once in a game that began long after the server.
+    m_LastRecvTime = m_Clock ? m_Clock() : 0;
     FillRandom(m_Secret);
     if (m_Session) {
         m_Session->SetReceiveListener(

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <random>
 
 #include "network/LogText.h"
@@ -142,6 +143,19 @@ bool FSPRoom::IsAllReady() const {
     return true;
 }
 
+bool FSPRoom::CanStartGame() const {
+    if (m_data.players_size() < std::max(2, m_MinPlayers.load()) || !IsAllReady()) return false;
+    if (m_Server.Game() != nullptr) {
+        static LogLimiter limiter;  // players can call ready at will
+        std::uint32_t held = 0;
+        if (limiter.Allow(held))
+            Debuger::LogWarning(LOG_TAG, "CanStartGame() 游戏进行中，不能开始新游戏! players = {0}{1}", m_data.players_size(),
+                                HeldText(held));
+        return false;
+    }
+    return true;
+}
+
 void FSPRoom::SetReady(std::uint32_t userId, bool value) {
     FSPPlayerData* player = GetPlayerInfoByUserId(userId);
     if (player == nullptr) return;
@@ -238,6 +252,9 @@ void FSPRoom::_Call_NotifyGameStart() {
         if (!m_customGameParam.empty()) param.set_customgameparam(m_customGameParam.data(), m_customGameParam.size());
     }
 
+    // Everyone plays this game; a ready for the next one is a new call after it.
+    for (FSPPlayerData& player : *m_data.mutable_players()) player.clear_isready();
+
     FSPGame* game = m_Server.StartGame();
     game->onGameExit = [this](std::uint32_t playerId) { OnGameExit(playerId); };
     game->onGameEnd = [this](std::int32_t reason) { OnGameEnd(reason); };
@@ -263,6 +280,10 @@ void FSPRoom::OnGameExit(std::uint32_t playerId) {
 void FSPRoom::OnGameEnd(std::int32_t reason) {
     m_Server.StopGame();
     RPC(GetAllAddress(), RPC_NotifyGameResult, reason);
+    // Only those who said so during the game are ready now; when that is everyone, the next
+    // game starts as it would on their last ready.
+    _Call_UpdateRoomInfo();
+    if (CanStartGame()) _Call_NotifyGameStart();
 }
 
 }  // namespace Tarn::Network::FSPLite::Server

@@ -8,8 +8,13 @@
 // A player's ready, cancel and exit calls count only from the endpoint it joined from (a new
 // join from elsewhere moves it), so no peer can act for another. Player ids are the smallest
 // free id from 1 to 31; a 32nd player is refused.
+//
+// A start clears every ready flag (the start record still shows them set) and no start happens
+// while a game runs: a ready or exit during a game would otherwise replace it. The room's
+// state goes to the players when the game ends; a ready during a game counts for the next.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -63,7 +68,10 @@ public:
     std::vector<IPEndPoint> GetAllAddress() const;  // in player order; none for a player without one
     const FSPRoomData& Data() const { return m_data; }
     bool IsAllReady() const;
-    bool CanStartGame() const { return m_data.players_size() > 1 && IsAllReady(); }
+    // Enough players (at least two, or the minimum set), all ready, and no game running.
+    bool CanStartGame() const;
+    // Players a start waits for (a dedicated server's party size); below 2 counts as 2.
+    void SetMinPlayers(int count) { m_MinPlayers = count; }
     void SetReady(std::uint32_t userId, bool value);
 
     // --- calls from players (the sender's endpoint last)
@@ -94,6 +102,7 @@ private:
 
     FSPServer& m_Server;
     FSPRoomData m_data;
+    std::atomic<int> m_MinPlayers{2};  // set by the owner after Start, read on the server thread
     std::mutex m_customLock;  // the host writes from the main thread, a start reads on the server's
     Bytes m_customGameParam;
     std::map<std::uint32_t, IPEndPoint> m_mapUserId2Address;
