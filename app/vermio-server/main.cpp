@@ -91,8 +91,9 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.quiet = true;
             continue;
         }
-        const bool takesValue = arg == "--bind" || arg == "--room-port" || arg == "--frame-ms" || arg == "--timeout-ms" ||
-                                arg == "--seed" || arg == "--mode" || arg == "--time-limit" || arg == "--min-players";
+        const bool takesValue = arg == "--bind" || arg == "--room-port" || arg == "--frame-ms" ||
+                                arg == "--timeout-ms" || arg == "--seed" || arg == "--mode" || arg == "--time-limit" ||
+                                arg == "--min-players";
         if (!takesValue) return Fail("unknown option '" + std::string(arg) + "'");
         if (i + 1 >= argc) return Fail("option '" + std::string(arg) + "' needs a value");
         const std::string_view value = argv[++i];
@@ -108,16 +109,19 @@ int ParseOptions(int argc, char** argv, Options& options) {
                 return Fail("--frame-ms needs 1-1000 milliseconds, got '" + std::string(value) + "'");
         } else if (arg == "--seed") {
             int seed = 0;
-            if (!ParseInt(value, 0, 2147483647, seed)) return Fail("--seed needs 0-2147483647, got '" + std::string(value) + "'");
+            if (!ParseInt(value, 0, 2147483647, seed))
+                return Fail("--seed needs 0-2147483647, got '" + std::string(value) + "'");
             options.seed = seed;
         } else if (arg == "--mode") {
-            if (value != "endless" && value != "timed") return Fail("--mode is endless or timed, got '" + std::string(value) + "'");
+            if (value != "endless" && value != "timed")
+                return Fail("--mode is endless or timed, got '" + std::string(value) + "'");
             options.timed = value == "timed";
         } else if (arg == "--time-limit") {
             if (!ParseInt(value, 10, 3600, options.timeLimit))
                 return Fail("--time-limit needs 10-3600 seconds, got '" + std::string(value) + "'");
         } else if (arg == "--min-players") {
-            if (!ParseInt(value, 2, 31, options.minPlayers)) return Fail("--min-players needs 2-31, got '" + std::string(value) + "'");
+            if (!ParseInt(value, 2, 31, options.minPlayers))
+                return Fail("--min-players needs 2-31, got '" + std::string(value) + "'");
         } else {
             if (!ParseInt(value, 0, 86'400'000, options.timeoutMs)) {
                 return Fail("--timeout-ms needs 0 or more milliseconds, got '" + std::string(value) + "'");
@@ -133,7 +137,8 @@ std::vector<std::uint8_t> GameParamBytes(const Options& options) {
     param.set_mode(options.timed ? Vermio::Proto::TimelimitPVP : Vermio::Proto::EndlessPVP);
     param.set_randseed(options.seed ? *options.seed : static_cast<int>(std::random_device{}() & 0x7FFFFFFFu));
     param.set_limitedtime(options.timeLimit);
-    std::string text = std::string(options.timed ? "timed" : "endless") + " game, seed " + std::to_string(param.randseed());
+    std::string text =
+        std::string(options.timed ? "timed" : "endless") + " game, seed " + std::to_string(param.randseed());
     if (options.timed) text += ", " + std::to_string(options.timeLimit) + " s";
     std::fprintf(stderr, "vermio-server: %s\n", text.c_str());
     return Tarn::Network::PBSerializer::NSerialize(param);

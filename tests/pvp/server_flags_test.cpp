@@ -80,8 +80,9 @@ TEST(ServerFlags, SeedModeAndTimeLimitReachEveryPlayer) {
 
 TEST(ServerFlags, BadValuesAreRefusedWithExitCodeTwo) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--mode", "fast"},   {"--time-limit", "9"}, {"--time-limit", "3601"}, {"--seed", "-1"},
-        {"--seed", "2147483648"}, {"--seed"},        {"--min-players", "1"},   {"--min-players", "32"},
+        {"--mode", "fast"},     {"--time-limit", "9"},    {"--time-limit", "3601"},
+        {"--seed", "-1"},       {"--seed", "2147483648"}, {"--seed"},
+        {"--min-players", "1"}, {"--min-players", "32"},
     };
     for (const auto& args : bad) {
         ServerProcess server(VERMIO_SERVER_EXE, args);

@@ -149,8 +149,8 @@ bool FSPRoom::CanStartGame() const {
         static LogLimiter limiter;  // players can call ready at will
         std::uint32_t held = 0;
         if (limiter.Allow(held))
-            Debuger::LogWarning(LOG_TAG, "CanStartGame() 游戏进行中，不能开始新游戏! players = {0}{1}", m_data.players_size(),
-                                HeldText(held));
+            Debuger::LogWarning(LOG_TAG, "CanStartGame() 游戏进行中，不能开始新游戏! players = {0}{1}",
+                                m_data.players_size(), HeldText(held));
         return false;
     }
     return true;
