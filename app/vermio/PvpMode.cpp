@@ -5,14 +5,11 @@
 // player (at least two) is ready. The snake is created at the round's start and reborn a second
 // after each death; the program ends when the game has ended (after "PVP final frame N hash H").
 // Usable with --headless and --script (scripted steering and boosts).
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
-#include <thread>
 
 #include "AppMode.h"
 #include "Engine/Application.h"
@@ -49,15 +46,6 @@ struct PvpFlags {
     std::string joinIp;
     int joinPort = 0;
     bool ready = false;
-    std::string bind;
-    std::string record;
-    std::string desyncDir;
-    int perturbAt = 0;
-    Tarn::Network::LinkConditions link;
-    bool timed = false;
-    int timeLimit = Game::Constants::TIME_LIMIT_MAX;
-    std::uint32_t seed = 0;
-    bool seedGiven = false;
 } g_flags;
 
 std::unique_ptr<HostModule> g_host;
@@ -67,7 +55,6 @@ std::unique_ptr<PVPModule> g_pvp;
 class PvpDriver : public Engine::Component {
 public:
     void Update() override {
-        HoldToRealTime();
         PVPRoom* room = g_pvp ? g_pvp->GetRoom() : nullptr;
         if (room && g_flags.ready && room->IsInRoom() && !room->IsReady() && !m_readySent && !m_played) {
             m_readySent = true;
@@ -93,17 +80,6 @@ public:
     }
 
 private:
-    // A lockstep game runs on the server's real-time frames: a loop that ran ahead of real time
-    // (offscreen, headless) would only spin, and a script's waits would pass before the game
-    // began. Each rendered frame takes at least 1/60 s of real time.
-    void HoldToRealTime() {
-        using Clock = std::chrono::steady_clock;
-        const auto now = Clock::now();
-        if (m_nextFrame > now) std::this_thread::sleep_until(m_nextFrame);
-        m_nextFrame = std::max(now, m_nextFrame) + std::chrono::microseconds(16667);
-    }
-
-    std::chrono::steady_clock::time_point m_nextFrame{};
     bool m_readySent = false;
     bool m_played = false;
     std::optional<std::chrono::steady_clock::time_point> m_endAt;
@@ -115,12 +91,7 @@ bool StartPvp() {
     PrepareArenaPlay();
     if (!Game::GameManager::Instance().LoadConfigTables()) return false;
 
-    PVPModule::GameOptions().recordPath = g_flags.record;
-    PVPModule::GameOptions().desyncDir = g_flags.desyncDir;
-    PVPModule::GameOptions().perturbAtFrame = g_flags.perturbAt;
-    PVPModule::GameOptions().link = g_flags.link;
     PVPModule::GameOptions().autoReborn = true;
-    if (!g_flags.bind.empty()) PVPModule::RoomBindAddress() = g_flags.bind;
     g_pvp = std::make_unique<PVPModule>();
     g_pvp->OpenRoom();
 
@@ -128,12 +99,6 @@ bool StartPvp() {
     int port = g_flags.joinPort;
     if (g_flags.host) {
         g_host = std::make_unique<HostModule>();
-        HostModule::Settings& settings = HostModule::HostSettings();
-        settings.bindAddress = g_flags.bind;
-        settings.game.mode = g_flags.timed ? Game::Data::GameMode::TimelimitPVP : Game::Data::GameMode::EndlessPVP;
-        settings.game.limitedTime = g_flags.timeLimit;
-        settings.game.randSeed =
-            g_flags.seedGiven ? static_cast<int>(g_flags.seed) : static_cast<int>(std::random_device{}() & 0x7FFFFFFF);
         if (!g_host->StartServer()) return false;
         const std::string room = g_host->RoomAddressText();
         std::printf("ROOM %s\n", room.c_str());
@@ -201,49 +166,51 @@ Mode PvpMode() {
                   {"--bind", "ADDR", "with --host or --join: the local IPv4 address to use (default: every interface)",
                    [](std::string_view v) {
                        const auto a = Tarn::Network::IPAddress::Parse(v);
-                       g_flags.bind = std::string(v);
+                       PVPModule::RoomBindAddress() = std::string(v);
+                       HostModule::HostSettings().bindAddress = std::string(v);
                        return a.Family() == Tarn::Network::AddressFamily::IPv4;
                    }},
                   {"--mode", "endless|timed", "with --host: the game's mode (default endless)",
                    [](std::string_view v) {
-                       g_flags.timed = v == "timed";
-                       // A room hosted from the host window takes the same mode.
+                       // Also the room that the host window starts (vermio --multiplayer).
                        HostModule::HostSettings().game.mode =
-                           g_flags.timed ? Game::Data::GameMode::TimelimitPVP : Game::Data::GameMode::EndlessPVP;
+                           v == "timed" ? Game::Data::GameMode::TimelimitPVP : Game::Data::GameMode::EndlessPVP;
                        return v == "timed" || v == "endless";
                    }},
                   {"--time-limit", "S", "with --host --mode timed: seconds of play, 10-3600 (default 300)",
                    [](std::string_view v) {
                        std::uint32_t s = 0;
                        if (!ParseUint(v, s, 10, 3600)) return false;
-                       g_flags.timeLimit = static_cast<int>(s);
-                       HostModule::HostSettings().game.limitedTime = g_flags.timeLimit;
+                       HostModule::HostSettings().game.limitedTime = static_cast<int>(s);
                        return true;
                    }},
                   {"--game-seed", "N", "with --host: the arena's seed, 0-2147483647 (default: random)",
                    [](std::string_view v) {
-                       g_flags.seedGiven = true;
-                       return ParseUint(v, g_flags.seed, 0, 0x7FFFFFFF);
+                       std::uint32_t seed = 0;
+                       if (!ParseUint(v, seed, 0, 0x7FFFFFFF)) return false;
+                       HostModule::HostSettings().randomSeed = false;
+                       HostModule::HostSettings().game.randSeed = static_cast<int>(seed);
+                       return true;
                    }},
                   {"--record", "FILE", "with --host or --join: write the game's executed frames as an arena-run script",
                    [](std::string_view v) {
-                       g_flags.record = std::string(v);
+                       PVPModule::GameOptions().recordPath = std::string(v);
                        return !v.empty();
                    }},
                   {"--desync-dir", "DIR", "where a detected desync writes its arena-run script (default: here)",
                    [](std::string_view v) {
-                       g_flags.desyncDir = std::string(v);
+                       PVPModule::GameOptions().desyncDir = std::string(v);
                        return !v.empty();
                    }},
                   {"--debug-link", "LOSS[,REORDER[,SEED]]",
                    "testing bad networks: lose LOSS % of this client's lockstep datagrams each way and hold back "
                    "REORDER % (0-90)",
-                   [](std::string_view v) { return ParseLink(v, g_flags.link); }},
+                   [](std::string_view v) { return ParseLink(v, PVPModule::GameOptions().link); }},
                   {"--debug-perturb", "FRAME", "debugging desync detection: change this computer's arena at FRAME",
                    [](std::string_view v) {
                        std::uint32_t f = 0;
                        if (!ParseUint(v, f, 1, 100000000)) return false;
-                       g_flags.perturbAt = static_cast<int>(f);
+                       PVPModule::GameOptions().perturbAtFrame = static_cast<int>(f);
                        return true;
                    }}},
         .chosen = [] { return g_flags.host || g_flags.join; },

@@ -210,17 +210,42 @@ void IPUtils::SetSelfIP(std::string address) {
     Shared().selfIp = std::move(address);
 }
 
+IPAddress IPUtils::InterfaceBroadcastOf(const IPAddress& ip) {
+    if (ip.Family() != AddressFamily::IPv4) return {};
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return {};
+    IPAddress result;
+    for (ifaddrs* it = list; it != nullptr; it = it->ifa_next) {
+        if (it->ifa_addr == nullptr || it->ifa_netmask == nullptr || it->ifa_addr->sa_family != AF_INET) continue;
+        const IPEndPoint own = IPEndPoint::FromSockAddr(it->ifa_addr);
+        if (!(own.address == ip)) continue;
+        const auto addr = reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr.s_addr;
+        const auto mask = reinterpret_cast<const sockaddr_in*>(it->ifa_netmask)->sin_addr.s_addr;
+        const std::uint32_t directed = addr | ~mask;  // network order on both sides
+        result = IPAddress::FromBytes(AddressFamily::IPv4, reinterpret_cast<const std::uint8_t*>(&directed));
+        break;
+    }
+    freeifaddrs(list);
+    return result;
+}
+
 IPAddress IPUtils::BroadcastAddress() {
     SharedState& shared = Shared();
     std::lock_guard lock(shared.mutex);
     if (!shared.broadcastKnown) {
         const std::string text = Engine::Settings::GetString("broadcastAddress", "255.255.255.255");
         const IPAddress ip = IPAddress::Parse(text);
-        if (ip.Family() == AddressFamily::IPv4) {
-            shared.broadcast = ip;
-        } else {
+        if (ip.Family() != AddressFamily::IPv4) {
             Debuger::LogWarning(LOG_TAG, "broadcastAddress \"{0}\" is not an IPv4 address; using 255.255.255.255", text);
             shared.broadcast = IP_Broadcast;
+        } else if (const IPAddress directed = InterfaceBroadcastOf(ip); !directed.IsNone() && !(directed == ip)) {
+            // Sends to the broadcast address skip the reliable layer, so an interface's own address
+            // here would cut every game hosted at it (127.0.0.1 on one computer).
+            Debuger::LogWarning(LOG_TAG, "broadcastAddress \"{0}\" is this computer's own address; using {1}", text,
+                                directed.ToString());
+            shared.broadcast = directed;
+        } else {
+            shared.broadcast = ip;
         }
         shared.broadcastKnown = true;
     }

@@ -93,11 +93,15 @@ public:
 
     // --- broadcast
     // The address raw broadcast datagrams go to: the "broadcastAddress" setting, default
-    // 255.255.255.255. Tests and tools set a loopback address instead.
+    // 255.255.255.255. Tests and tools set a loopback address instead (127.255.255.255); an
+    // interface's own address is replaced by that interface's broadcast address.
     static IPAddress BroadcastAddress();
     static void SetBroadcastAddress(std::string_view address);  // invalid text: a warning, no change
     static void ReloadSettings();  // drops an override and reads the setting again at next use
     static bool IsBroadcast(const IPAddress& ip);  // 255.255.255.255 or the broadcast address; never IPv6
+    // The directed broadcast address of the interface that owns ip (address | ~netmask); none
+    // when no interface has ip.
+    static IPAddress InterfaceBroadcastOf(const IPAddress& ip);
 
     // --- endpoints
     static IPEndPoint GetIPEndPointAny(AddressFamily family, int port);  // none for another family

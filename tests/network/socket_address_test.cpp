@@ -142,6 +142,14 @@ TEST(IPUtils, BroadcastAddressIsASetting) {
     IPUtils::ReloadSettings();
     EXPECT_EQ(IPUtils::BroadcastAddress(), IPUtils::IP_Broadcast);
 
+    // Loopback's own address as the broadcast address would send every datagram to a host on
+    // this computer past the reliable layer: the interface's broadcast address is used instead.
+    std::ofstream(dir / "settings.json") << R"({"broadcastAddress": "127.0.0.1"})";
+    Engine::Settings::Reload();
+    IPUtils::ReloadSettings();
+    EXPECT_EQ(IPUtils::BroadcastAddress().ToString(), "127.255.255.255");
+    EXPECT_FALSE(IPUtils::IsBroadcast(IPAddress::Parse("127.0.0.1")));
+
     Engine::Settings::LoadFrom({}, {});
     IPUtils::ReloadSettings();
     std::filesystem::remove_all(dir);

@@ -1,5 +1,7 @@
 #include "modules/PVP/HostModule.h"
 
+#include <random>
+
 #include "module/ModuleManager.h"
 #include "modules/PVP/PVPRecords.h"
 #include "network/IPUtils.h"
@@ -61,6 +63,7 @@ bool HostModule::StartServer() {
         }
     }
     Game::Data::GameParam game = settings.game;
+    if (settings.randomSeed) game.randSeed = static_cast<int>(std::random_device{}() & 0x7FFFFFFF);
     if (Game::Data::IsSinglePlayer(game.mode)) game.mode = Game::Data::GameMode::EndlessPVP;
     if (server.Room() != nullptr) server.Room()->SetCustomGameParam(EncodeGameParam(game));
     const std::string address = RoomAddressText();

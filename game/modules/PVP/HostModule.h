@@ -37,6 +37,7 @@ public:
     struct Settings {
         std::string bindAddress;  // "" or "0.0.0.0": every interface
         Game::Data::GameParam game = EndlessGame();
+        bool randomSeed = true;  // each start draws game.randSeed from the system's entropy
     };
 
     HostModule();

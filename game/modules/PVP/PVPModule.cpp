@@ -1,9 +1,14 @@
 #include "modules/PVP/PVPModule.h"
 
+#include <thread>
+
+#include "Engine/Time.h"
+
 #include "module/ModuleManager.h"
 #include "modules/PVP/HostModule.h"
 #include "progression/UserManager.h"
 #include "runtime/Debuger.h"
+#include "runtime/MonoHelper.h"
 #include "ui/UIManager.h"
 
 namespace Vermio::Module::PVP {
@@ -15,6 +20,7 @@ using Tarn::Module::Framework::ModuleRegistry;
 PVPModule::~PVPModule() {
     if (m_game) m_game->Stop();
     if (m_room) m_room->Release();
+    StopHolding();
 }
 
 PVPGame::Options& PVPModule::GameOptions() {
@@ -43,6 +49,7 @@ void PVPModule::Release() {
     StopGame();
     if (m_room) m_room->Release();
     m_room.reset();
+    StopHolding();
     BusinessModule::Release();
 }
 
@@ -51,11 +58,36 @@ void PVPModule::OpenRoom() {
     m_room = std::make_unique<PVPRoom>(RoomBindAddress());
     m_room->Create();
     m_room->onNotifyGameStart.Add([this](const PVPStartParam& param) { StartGame(param); });
+    if (m_hHold == 0) {
+        m_wallStart = std::chrono::steady_clock::now();
+        m_clockStart = Engine::Time::unscaledTime();
+        m_hHold = Tarn::MonoHelper::AddUpdateListener([this] { HoldToRealTime(); });
+    }
+}
+
+void PVPModule::HoldToRealTime() {
+    using namespace std::chrono;
+    const auto wall = steady_clock::now();
+    const duration<double> clock(static_cast<double>(Engine::Time::unscaledTime() - m_clockStart));
+    const auto ahead = duration_cast<steady_clock::duration>(clock) - (wall - m_wallStart);
+    if (ahead <= steady_clock::duration::zero()) {
+        // Behind (a slow frame): start again from here instead of running fast to catch up.
+        m_wallStart = wall;
+        m_clockStart = Engine::Time::unscaledTime();
+        return;
+    }
+    std::this_thread::sleep_for(std::min<steady_clock::duration>(ahead, milliseconds(250)));
+}
+
+void PVPModule::StopHolding() {
+    if (m_hHold != 0 && Tarn::MonoHelper::HasInstance()) Tarn::MonoHelper::RemoveUpdateListener(m_hHold);
+    m_hHold = 0;
 }
 
 void PVPModule::CloseRoom() {
     if (m_room) m_room->Release();
     m_room.reset();
+    StopHolding();
     if (Tarn::UI::Framework::UIManager::HasInstance()) Tarn::UI::Framework::UIManager::Instance().GoBackPage();
 }
 

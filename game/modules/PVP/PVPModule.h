@@ -4,7 +4,10 @@
 #pragma once
 
 #include <any>
+#include <chrono>
 #include <memory>
+
+#include "Engine/Event.h"
 
 #include "module/BusinessModule.h"
 #include "modules/PVP/PVPGame.h"
@@ -39,6 +42,17 @@ public:
     static void Register();
 
 private:
+    // A lockstep game runs on the server's real-time frames: while a room is open, a frame clock
+    // that runs ahead of real time (the fixed frame clock offscreen, headless) is held back to
+    // it, so that a script's "wait 10s" is ten seconds of play. A clock that follows real time
+    // is never slowed.
+    void HoldToRealTime();
+    void StopHolding();
+
+    Engine::EventHandle m_hHold = 0;
+    std::chrono::steady_clock::time_point m_wallStart{};
+    float m_clockStart = 0;
+
     std::unique_ptr<PVPRoom> m_room;
     std::unique_ptr<PVPGame> m_game;
     std::unique_ptr<PVPGame> m_stopped;  // a game stopped from inside its own event, freed later

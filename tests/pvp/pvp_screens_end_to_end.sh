@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# A game played through the multiplayer screens: two `vermio --multiplayer` processes on
+# loopback, each a player clicking through the room page. The host opens the host window,
+# starts the server and declares ready; the joiner types the printed ROOM address into the room
+# finder and declares ready. Both must play the time-limited game to its end, see the end box,
+# come back to the room page, exit 0 and print the same final line; the host's record must
+# replay to that hash in arena-run and in `vermio --replay`. Every process is ended by its pid;
+# every wait has a limit that only catches a hang.
+set -uo pipefail
+vermio=$1 arena_run=$2
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  [ -n "${KEEP:-}" ] || rm -rf "$work"  # KEEP=1 keeps the logs
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; for f in "$work"/*.log; do echo "== $f"; grep -v EnterFrame "$f" | tail -30; done; exit 1; }
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# Room announcements stay on loopback; the joiner types the address, so a port held by a test
+# running beside this one changes nothing.
+for d in a b; do
+  mkdir -p "$work/$d"
+  echo "{\"broadcastAddress\": \"127.255.255.255\", \"roomAnnouncePort\": $((40000 + RANDOM % 20000))}" \
+    >"$work/$d/settings.json"
+done
+common=(--multiplayer --window 480x270 --fixed-fps 60)
+
+# The end box's only button (the death box has two: its first would leave the game) is clicked
+# a few times from well after the game's 20 s, so a slow start still meets it.
+end_clicks() { for _ in 1 2 3 4 5 6; do printf 'click Button0\nwait 3s\n'; done; }
+{
+  printf 'wait 1s\nclick BtnShowHost\nwait 1s\nclick BtnStart\nwait 1s\nclick BtnClose\nwait 1s\n'
+  printf 'click BtnRoomReady\nwait 45s\n'
+  end_clicks
+  printf 'wait 2s\nlog room page again\nquit\n'
+} >"$work/host.txt"
+
+timeout 150 "$vermio" "${common[@]}" --mode timed --time-limit 20 --game-seed 5151 --data-dir "$work/a" \
+  --record "$work/a.rec" --script "$work/host.txt" >"$work/a.log" 2>&1 &
+pids+=($!)
+host=$!
+room=""
+for _ in $(seq 600); do
+  room=$(grep -m1 -o 'ROOM [0-9.]*:[0-9]*' "$work/a.log" 2>/dev/null | cut -d' ' -f2)
+  [ -n "$room" ] && break
+  sleep 0.1
+done
+[ -n "$room" ] || fail "the host window printed no ROOM line"
+
+{
+  printf 'wait 1s\nclick BtnJoinRoom\nwait 1s\nclick Input\ntype "%s"\nwait 5\nclick BtnOK\nwait 1s\n' "$room"
+  printf 'click BtnRoomReady\nwait 35s\n'
+  end_clicks
+  printf 'wait 2s\nlog room page again\nquit\n'
+} >"$work/join.txt"
+timeout 150 "$vermio" "${common[@]}" --data-dir "$work/b" --script "$work/join.txt" >"$work/b.log" 2>&1 &
+pids+=($!)
+joiner=$!
+wait "$joiner"; rc_b=$?
+wait "$host"; rc_a=$?
+[ $rc_a -eq 0 ] || fail "the host exited with $rc_a"
+[ $rc_b -eq 0 ] || fail "the joiner exited with $rc_b"
+
+line_a=$(grep -o 'PVP final frame [0-9]* hash [0-9a-f]*' "$work/a.log")
+line_b=$(grep -o 'PVP final frame [0-9]* hash [0-9a-f]*' "$work/b.log")
+[ -n "$line_a" ] || fail "no final line from the host"
+[ "$line_a" = "$line_b" ] || fail "different ends: host '$line_a', joiner '$line_b'"
+frames=$(echo "$line_a" | awk '{print $4}')
+hash=$(echo "$line_a" | awk '{print $6}')
+# 20 s at 50 arena steps a second.
+[ "$frames" -ge 900 ] || fail "the timed game ended after only $frames frames"
+for f in a b; do
+  grep -q 'OpenPage.*PVP/UIPVPGamePage' "$work/$f.log" || fail "$f: the game page never opened"
+  # After the end: the end box opens, its button goes back a page, and that page is the room page.
+  awk '/PVP final frame/ {end=1} end && /OpenWindow.*Common\/UIMsgBox/ {box=1}
+       box && /GoBackPage/ {back=1} back && /OpenPageWorker.*PVP\/UIPVPRoomPage/ {ok=1} END {exit !ok}' \
+    "$work/$f.log" || fail "$f: no end box leading back to the room page"
+done
+replay=$("$arena_run" --mode 3 --seed 5151 --frames "$frames" --step-all --fps 0 --hash-every 0 \
+  --script "$work/a.rec" --expect "$hash" 2>/dev/null) || fail "arena-run replay: '$replay', expected $hash"
+echo "$line_a; arena-run: $replay"
