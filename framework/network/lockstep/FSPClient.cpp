@@ -139,6 +139,12 @@ bool FSPClient::SendFSP(std::int32_t vkey, std::int32_t arg, std::int32_t client
     return SendKey(vkey, &arg, clientFrameId);
 }
 
+bool FSPClient::SendMessage(const FSPDataC2S& data) {
+    if (!m_IsRunning || !m_Socket) return false;
+    const Bytes bytes = PBSerializer::NSerialize(data);
+    return m_Socket->SendTo(bytes.data(), static_cast<int>(bytes.size()), m_HostEndPoint);
+}
+
 bool FSPClient::SendKey(std::int32_t vkey, const std::int32_t* arg, std::int32_t clientFrameId) {
     if (m_TempSendData.vkeys_size() == 0) m_TempSendData.add_vkeys();
     FSPVKey& key = *m_TempSendData.mutable_vkeys(0);

@@ -51,6 +51,9 @@ public:
 
     // --- traffic
     bool SendFSP(std::int32_t vkey, std::int32_t arg, std::int32_t clientFrameId);
+    // A whole message as given, of any size, on this client's connection: for test peers that
+    // send what our client never would (the server's checks decide what counts).
+    bool SendMessage(const FSPDataC2S& data);
     void EnterFrame();  // KCP work; frames from the server are delivered now
 
     std::uint16_t SessionId() const { return m_SessionId; }

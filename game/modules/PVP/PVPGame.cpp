@@ -1,5 +1,6 @@
 #include "modules/PVP/PVPGame.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -265,12 +266,20 @@ void PVPGame::ApplyKey(std::int32_t frameId, const FSPVKey& key) {
     if (key.args_size() < 1 || !IsPlayer(playerId)) return;
     const std::int32_t raw = key.args(0);
     switch (vkey) {
-        case GameVKey::SpeedUp:
+        case GameVKey::SpeedUp: {
+            // The arena knows two speeds and ignores any other; such a key is dropped here, so
+            // that a record holds only keys that a replay takes.
+            const float speed = static_cast<float>(raw) / static_cast<float>(ARG_SCALE);
+            if (speed == 3.0f || speed == 6.0f) ApplyGameKey(frameId, vkey, speed, playerId);
+            return;
+        }
         case GameVKey::MoveX:
         case GameVKey::MoveY:
-        case GameVKey::CreatePlayer:
-            ApplyGameKey(frameId, vkey, static_cast<float>(raw) / static_cast<float>(ARG_SCALE), playerId);
+            // A direction component lies in [-1, 1]: clamped here as the arena would clamp it.
+            ApplyGameKey(frameId, vkey,
+                         std::clamp(static_cast<float>(raw) / static_cast<float>(ARG_SCALE), -1.0f, 1.0f), playerId);
             return;
+        case GameVKey::CreatePlayer: ApplyGameKey(frameId, vkey, 0, playerId); return;
         case PVPKey::HASH_LOW: m_pendingLow[playerId] = raw; return;
         case PVPKey::HASH_HIGH: {
             // A player's reports arrive in the order sent: its n-th report is of frame n * HASH_EVERY.
