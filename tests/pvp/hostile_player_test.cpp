@@ -124,8 +124,8 @@ TEST(HostilePlayer, StallsNobodySpeedsNoSnakeUpAndLeavesTheHashesEqual) {
     const std::string dir = ::testing::TempDir() + "vermio-hostile-" + std::to_string(::getpid()) + "/";
     std::filesystem::create_directories(dir);
     ServerProcess server(VERMIO_SERVER_EXE,
-                         {"--bind", "127.0.0.1", "--mode", "timed", "--time-limit", std::to_string(TIME_LIMIT), "--seed",
-                          "5151", "--min-players", "3"},
+                         {"--bind", "127.0.0.1", "--mode", "timed", "--time-limit", std::to_string(TIME_LIMIT),
+                          "--seed", "5151", "--min-players", "3"},
                          dir + "server.log");
     ASSERT_TRUE(server.Started());
     const auto line = server.ReadLine(20000ms);
@@ -201,20 +201,21 @@ TEST(HostilePlayer, StallsNobodySpeedsNoSnakeUpAndLeavesTheHashesEqual) {
     }
     EXPECT_GT(hostileKeys, 0) << "the hostile player's snake was never created";
     const std::string replay = dir + "replay.txt";
-    const std::string command = std::string(ARENA_RUN_EXE) + " --mode 3 --seed 5151 --frames " + std::to_string(frames) +
-                                " --step-all --fps 0 --hash-every 0 --script " + dir + "a.rec --expect " + hash + " >" +
-                                replay + " 2>&1";
+    const std::string command = std::string(ARENA_RUN_EXE) + " --mode 3 --seed 5151 --frames " +
+                                std::to_string(frames) + " --step-all --fps 0 --hash-every 0 --script " + dir +
+                                "a.rec --expect " + hash + " >" + replay + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(replay);
 
     EXPECT_TRUE(server.Alive());
     EXPECT_EQ(server.Terminate(10000ms), 0);
     // The thousand keys never reached a frame: the server refused the message unread.
     EXPECT_NE(ReadFile(dir + "server.log").find("DoReceive() 无法解析的消息"), std::string::npos);
-    std::printf("FIGURES hostile: %s; %d attacks; hostile client executed %ld frames, longest gap %.0f ms; control "
-                "to end %.1f s\n",
-                finals[0].c_str(), hostile.attacks, hostile.frames,
-                std::chrono::duration<double, std::milli>(hostile.longestGap).count(),
-                hostile.endAt ? std::chrono::duration<double>(*hostile.endAt - *hostile.controlAt).count() : -1.0);
+    std::printf(
+        "FIGURES hostile: %s; %d attacks; hostile client executed %ld frames, longest gap %.0f ms; control "
+        "to end %.1f s\n",
+        finals[0].c_str(), hostile.attacks, hostile.frames,
+        std::chrono::duration<double, std::milli>(hostile.longestGap).count(),
+        hostile.endAt ? std::chrono::duration<double>(*hostile.endAt - *hostile.controlAt).count() : -1.0);
     if (!std::getenv("KEEP")) std::filesystem::remove_all(dir);
 }
 
