@@ -13,7 +13,6 @@
 #include "services/ArenaServicesImpl.h"
 #include "services/AudioChannels.h"
 #include "ui/Common/UIKit.h"
-#include "ui/Host/UIHostWnd.h"
 #include "ui/PVP/PVPScreens.h"
 #include "ui/UIManager.h"
 #include "view/ArenaViews.h"
@@ -31,8 +30,7 @@ bool g_chosen = false;
 class MultiplayerScreens : public Engine::Component {
 public:
     void OnDestroy() override {
-        UI::Host::UIHostWnd::Announcer().Stop();
-        Tarn::UI::Framework::UIManager::Instance().Reset();
+        UI::PVP::EndPVPScreens();
         Tarn::Module::Framework::ModuleManager::Instance().ReleaseAll();
     }
 };

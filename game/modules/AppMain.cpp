@@ -25,6 +25,7 @@
 #include "ui/Common/UIKit.h"
 #include "ui/Home/HomeScreens.h"
 #include "ui/Login/UILoginPage.h"
+#include "ui/PVP/PVPScreens.h"
 #include "ui/UIManager.h"
 #include "view/ArenaViews.h"
 #include "view/GameInput.h"
@@ -75,6 +76,7 @@ void AppMain::RegisterModuleClasses() {
 void AppMain::RegisterScreens() {
     UI::Common::UIKit::Install();  // the kit's sprites, the common screens and the layout loader
     UI::Home::InstallHomeScreens();
+    UI::PVP::InstallPVPScreens();  // also the classes of the modules "PVPModule" and "HostModule"
     Engine::Layout::RegisterComponent<UI::Login::UILoginPage>("UILoginPage");
 }
 
@@ -119,6 +121,8 @@ void AppMain::OnApplicationPause(bool pause) {
     if (!pause && !m_inApp) StatisticsManager::PageBegin(StatisticsManager::InAPP);
     m_inApp = !pause;
 }
+
+void AppMain::OnDestroy() { UI::PVP::EndPVPScreens(); }
 
 void AppMain::OnApplicationQuit() {
     if (m_inApp) StatisticsManager::PageEnd(StatisticsManager::InAPP);

@@ -39,6 +39,7 @@ public:
     void Start() override;  // the start-up sequence (once)
     void OnApplicationPause(bool pause) override;
     void OnApplicationQuit() override;  // ends the "InApp" page
+    void OnDestroy() override;          // the multiplayer screens and modules end in order
     void Update() override {}
     void sendHeartBeat() {}
 

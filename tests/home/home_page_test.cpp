@@ -3,11 +3,15 @@
 #include "HomeTestSupport.h"
 
 #include "Engine/Text.h"
+#include "modules/PVP/HostModule.h"
+#include "modules/PVP/PVPModule.h"
 #include "progression/AppPrefs.h"
 #include "progression/Notifications.h"
 #include "progression/PrefsManager.h"
 #include "runtime/NotificationCenter.h"
 #include "ui/Common/UIMsgBox.h"
+#include "ui/PVP/PVPScreens.h"
+#include "ui/PVP/UIPVPRoomPage.h"
 
 namespace HomeTest {
 namespace {
@@ -92,18 +96,31 @@ TEST_F(HomeFixture, AModeButtonHandsOverOnceHoweverOftenItIsPressed) {
     }
 }
 
-TEST_F(HomeFixture, TheMultiplayerButtonShowsTheNoticeAndStaysHome) {
+TEST_F(HomeFixture, TheMultiplayerButtonOpensTheRoomPageAndItsBackButtonReturnsHome) {
+    UI::PVP::InstallPVPScreens();
+    Module::PVP::PVPModule::RoomBindAddress() = "127.0.0.1";
     UIHomePage* home = OpenHome();
+    ASSERT_TRUE(gm.IsLobby());
     home->OnBtnPVP();
+    home->OnBtnPVP();              // a double click hands over once
+    EXPECT_FALSE(gm.IsRunning());  // a multiplayer game needs the arena to itself
+    Frames(2);
+    ASSERT_NE(UIManager::Instance().currentPage(), nullptr);
+    EXPECT_EQ(UIManager::Instance().currentPage()->name, UI::PVP::UIPVPRoomPage::PATH);
+    Module::PVP::PVPModule* pvp = Module::PVP::PVPModule::Find();
+    ASSERT_NE(pvp, nullptr);
+    ASSERT_NE(pvp->GetRoom(), nullptr);
+    EXPECT_NE(Module::PVP::HostModule::Find(), nullptr);
+
+    auto* room = Window<UI::PVP::UIPVPRoomPage>(UI::PVP::UIPVPRoomPage::PATH);
+    ASSERT_NE(room, nullptr);
+    room->OnBtnGoBack();
     Frames(1);
-    auto* box = Window<UI::Common::UIMsgBox>("Common/UIMsgBox");
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->IsOpen());
-    EXPECT_EQ(box->m_arg.title, "提示");
-    EXPECT_EQ(box->m_arg.content, "该功能正在开发中，敬请期待");
-    EXPECT_EQ(box->m_arg.btnText, "确定");
+    EXPECT_EQ(pvp->GetRoom(), nullptr);
     EXPECT_EQ(UIManager::Instance().currentPage()->name, UI::Home::HomePagePath);
     EXPECT_TRUE(home->IsOpen());
+    EXPECT_TRUE(gm.IsLobby());  // the home page's arena is back
+    Module::PVP::PVPModule::RoomBindAddress() = "0.0.0.0";
 }
 
 TEST_F(HomeFixture, TheMenuOpensExistingModulesAndNamesTheOthersInABox) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A game played through the multiplayer screens: two `vermio --multiplayer` processes on
-# loopback, each a player clicking through the room page. The host opens the host window,
-# starts the server and declares ready; the joiner types the printed ROOM address into the room
-# finder and declares ready. Both must play the time-limited game to its end, see the end box,
+# A game played through the multiplayer screens: two vermio processes on loopback, each a player
+# clicking through the room page: the host in `vermio --multiplayer`, the joiner in the normal
+# game from the home page's multiplayer button. The host opens the host window, starts the
+# server and declares ready; the joiner types the printed ROOM address into the room finder and
+# declares ready. Both must play the time-limited game to its end, see the end box,
 # come back to the room page, exit 0 and print the same final line; the host's record must
 # replay to that hash in arena-run and in `vermio --replay`. Every process is ended by its pid;
 # every wait has a limit that only catches a hang.
@@ -25,7 +26,7 @@ for d in a b; do
   echo "{\"broadcastAddress\": \"127.255.255.255\", \"roomAnnouncePort\": $((40000 + RANDOM % 20000))}" \
     >"$work/$d/settings.json"
 done
-common=(--multiplayer --window 480x270 --fixed-fps 60)
+common=(--window 480x270 --fixed-fps 60)
 
 # The end box's only button (the death box has two: its first would leave the game) is clicked
 # a few times from well after the game's 20 s, so a slow start still meets it.
@@ -37,7 +38,7 @@ end_clicks() { for _ in 1 2 3 4 5 6; do printf 'click Button0\nwait 3s\n'; done;
   printf 'wait 2s\nlog room page again\nquit\n'
 } >"$work/host.txt"
 
-timeout 150 "$vermio" "${common[@]}" --mode timed --time-limit 20 --game-seed 5151 --data-dir "$work/a" \
+timeout 150 "$vermio" --multiplayer "${common[@]}" --mode timed --time-limit 20 --game-seed 5151 --data-dir "$work/a" \
   --record "$work/a.rec" --script "$work/host.txt" >"$work/a.log" 2>&1 &
 pids+=($!)
 host=$!
@@ -49,11 +50,15 @@ for _ in $(seq 600); do
 done
 [ -n "$room" ] || fail "the host window printed no ROOM line"
 
+# The joiner plays the whole game: loading page, home page, its multiplayer button (pressed
+# until the loading has ended and the home page takes it), and back home after the game.
 {
-  printf 'wait 1s\nclick BtnJoinRoom\nwait 1s\nclick Input\ntype "%s"\nwait 5\nclick BtnOK\nwait 1s\n' "$room"
+  printf 'wait 3s\n'
+  for _ in 1 2 3 4 5; do printf 'click Multiplayer\nwait 2s\n'; done
+  printf 'click BtnJoinRoom\nwait 1s\nclick Input\ntype "%s"\nwait 5\nclick BtnOK\nwait 1s\n' "$room"
   printf 'click BtnRoomReady\nwait 35s\n'
   end_clicks
-  printf 'wait 2s\nlog room page again\nquit\n'
+  printf 'wait 2s\nclick BtnBack\nwait 2s\nquit\n'
 } >"$work/join.txt"
 timeout 150 "$vermio" "${common[@]}" --data-dir "$work/b" --script "$work/join.txt" >"$work/b.log" 2>&1 &
 pids+=($!)
@@ -78,6 +83,8 @@ for f in a b; do
        box && /GoBackPage/ {back=1} back && /OpenPageWorker.*PVP\/UIPVPRoomPage/ {ok=1} END {exit !ok}' \
     "$work/$f.log" || fail "$f: no end box leading back to the room page"
 done
+awk '/PVP final frame/ {end=1} end && /OpenPageWorker.*Home\/UIHomePage/ {ok=1} END {exit !ok}' "$work/b.log" ||
+  fail "the joiner did not come back to the home page"
 replay=$("$arena_run" --mode 3 --seed 5151 --frames "$frames" --step-all --fps 0 --hash-every 0 \
   --script "$work/a.rec" --expect "$hash" 2>/dev/null) || fail "arena-run replay: '$replay', expected $hash"
 echo "$line_a; arena-run: $replay"

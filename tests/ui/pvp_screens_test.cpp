@@ -328,5 +328,22 @@ TEST_F(PvpScreens, RoomPageSubscriptionsEndWhenItCloses) {
     PVPModule::RoomBindAddress() = "0.0.0.0";
 }
 
+// Opened from the home page, the back button leaves the room and returns there; the closing
+// page still ends its subscriptions to the room it was shown (a freed room before).
+TEST_F(PvpScreens, BackLeavesTheRoomAndReturnsToThePageBefore) {
+    PVPModule::RoomBindAddress() = "127.0.0.1";
+    ui().OpenPage("Home/UIHomePage");
+    ASSERT_TRUE(Vermio::UI::PVP::OpenRoomPage());
+    auto* page = Panel<UIPVPRoomPage>(UIPVPRoomPage::PATH);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(PVPModule::Find()->GetRoom(), nullptr);
+    page->OnBtnGoBack();
+    EXPECT_EQ(PVPModule::Find()->GetRoom(), nullptr);
+    ASSERT_NE(ui().currentPage(), nullptr);
+    EXPECT_EQ(ui().currentPage()->name, "Home/UIHomePage");
+    Tarn::Module::Framework::ModuleManager::Instance().ReleaseAll();
+    PVPModule::RoomBindAddress() = "0.0.0.0";
+}
+
 }  // namespace
 }  // namespace UiTest

@@ -85,8 +85,9 @@ void PVPModule::StopHolding() {
 }
 
 void PVPModule::CloseRoom() {
-    if (m_room) m_room->Release();
-    m_room.reset();
+    // Freed after the page change: the closing room page still ends its subscriptions to it.
+    const std::unique_ptr<PVPRoom> room = std::move(m_room);
+    if (room) room->Release();
     StopHolding();
     if (Tarn::UI::Framework::UIManager::HasInstance()) Tarn::UI::Framework::UIManager::Instance().GoBackPage();
 }

@@ -18,7 +18,7 @@
 #include "services/AudioChannels.h"
 #include "services/KiwoNativeShare.h"
 #include "ui/Home/HomeUi.h"
-#include "ui/UIAPI.h"
+#include "ui/PVP/PVPScreens.h"
 #include "ui/UIManager.h"
 #include "view/GameCamera.h"
 
@@ -178,7 +178,11 @@ void UIHomePage::StartMode(Game::Data::GameMode mode, const char* event) {
     Module::PVE::PVEModule::EnterFromHome(mode);
 }
 
-void UIHomePage::OnBtnPVP() { UIAPI::ShowMsgBox("提示", "该功能正在开发中，敬请期待", "确定"); }
+void UIHomePage::OnBtnPVP() {
+    if (m_starting) return;  // one hand-off at a time, as for the single-player modes
+    m_starting = true;
+    UI::PVP::EnterFromHome();
+}
 
 void UIHomePage::OnChooseSkin() {
     UIManager::Instance().OpenWindow(ChooseSkinPath);

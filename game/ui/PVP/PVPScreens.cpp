@@ -1,8 +1,12 @@
 #include "ui/PVP/PVPScreens.h"
 
+#include "Engine/Routine.h"
+#include "arena/GameManager.h"
 #include "module/ModuleManager.h"
 #include "modules/PVP/HostModule.h"
 #include "modules/PVP/PVPModule.h"
+#include "runtime/MonoHelper.h"
+#include "ui/Host/UIHostWnd.h"
 #include "ui/PVP/UIPVPRoomPage.h"
 #include "ui/UIManager.h"
 
@@ -11,6 +15,15 @@ namespace Vermio::UI::PVP {
 using Module::PVP::HostModule;
 using Module::PVP::PVPModule;
 using Tarn::Module::Framework::ModuleManager;
+
+namespace {
+
+Engine::Routine OpenAfterOneFrame() {
+    co_await Engine::NextFrame{};
+    OpenRoomPage();
+}
+
+}  // namespace
 
 void InstallPVPScreens() {
     UIPVPRoomPage::Register();
@@ -28,6 +41,19 @@ bool OpenRoomPage() {
     Tarn::UI::Framework::UIManager::Instance().OpenPage(UIPVPRoomPage::PATH);
     const auto* page = Tarn::UI::Framework::UIManager::Instance().currentPage();
     return page != nullptr;
+}
+
+void EndPVPScreens() {
+    Host::UIHostWnd::Announcer().Stop();
+    if (Tarn::UI::Framework::UIManager::HasInstance()) Tarn::UI::Framework::UIManager::Instance().Reset();
+    if (!ModuleManager::HasInstance()) return;
+    if (PVPModule* pvp = PVPModule::Find()) ModuleManager::Instance().ReleaseModule(pvp);
+    if (HostModule* host = HostModule::Find()) ModuleManager::Instance().ReleaseModule(host);
+}
+
+void EnterFromHome() {
+    Game::GameManager::Instance().ReleaseGame();
+    Tarn::MonoHelper::StartCoroutine(OpenAfterOneFrame());
 }
 
 }  // namespace Vermio::UI::PVP

@@ -12,4 +12,12 @@ void InstallPVPScreens();
 // and the room page. False when the page cannot be opened.
 bool OpenRoomPage();
 
+// The home page's multiplayer button: the lobby arena goes (a multiplayer game needs the arena
+// to itself), and the room page opens one frame later, as the single-player modes start.
+void EnterFromHome();
+
+// Before the process's statics go: the room announcements stop, the screens close (they listen
+// to the room and the host module), then the two modules go, closing a hosted server.
+void EndPVPScreens();
+
 }  // namespace Vermio::UI::PVP
