@@ -43,12 +43,14 @@ struct KCPProxy::Emulator {
     bool Chance(int percent) { return percent > 0 && static_cast<int>(Next() % 100) < percent; }
 };
 
-KCPProxy::KCPProxy(std::uint32_t key, const IPEndPoint& remotePoint, int socket, std::shared_ptr<RecvBudget> budget)
+KCPProxy::KCPProxy(std::uint32_t key, const IPEndPoint& remotePoint, int socket, std::shared_ptr<RecvBudget> budget,
+                   std::shared_ptr<SocketTraffic> traffic)
     : m_Kcp(key, [this](const std::uint8_t* data, int size) { HandleKcpSend(data, size); }),
       m_RemotePoint(remotePoint),
       m_Socket(socket),
       m_key(key),
-      m_budget(std::move(budget)) {
+      m_budget(std::move(budget)),
+      m_traffic(std::move(traffic)) {
     Configure(m_Kcp);
     m_nowMS = KCPSocket::GetClockMS();
     m_lastHeardMS = m_nowMS;
@@ -118,8 +120,10 @@ void KCPProxy::SendDatagram(const std::uint8_t* buff, int size) {
     sockaddr_storage to;
     const unsigned len = m_RemotePoint.ToSockAddr(to);
     if (len == 0 || m_Socket < 0) return;
-    if (::sendto(m_Socket, buff, static_cast<std::size_t>(size), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), len) >= 0)
+    if (::sendto(m_Socket, buff, static_cast<std::size_t>(size), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), len) >= 0) {
+        if (m_traffic) m_traffic->Sent(size);
         return;
+    }
     // A full socket buffer or an unreachable peer: the datagram is lost and KCP resends it.
     if (m_sendFailures++ % 1000 == 0)
         Debuger::Log(LOG_TAG, "HandleKcpSend() to {0} failed ({1} so far): {2}", m_RemotePoint.ToString(),

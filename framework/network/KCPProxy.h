@@ -32,6 +32,21 @@ struct LinkConditions {
     bool Active() const { return sendLossPercent > 0 || recvLossPercent > 0 || reorderPercent > 0; }
 };
 
+// What a socket put on and took off the wire, over all its peers: KCP heads, acknowledgements
+// and resends included, so the bytes are what the link carries (measurements, diagnostics).
+struct SocketTraffic {
+    std::atomic<std::uint64_t> datagramsSent{0}, bytesSent{0};
+    std::atomic<std::uint64_t> datagramsReceived{0}, bytesReceived{0};
+    void Sent(int size) {
+        datagramsSent.fetch_add(1, std::memory_order_relaxed);
+        bytesSent.fetch_add(static_cast<std::uint64_t>(size), std::memory_order_relaxed);
+    }
+    void Received(int size) {
+        datagramsReceived.fetch_add(1, std::memory_order_relaxed);
+        bytesReceived.fetch_add(static_cast<std::uint64_t>(size), std::memory_order_relaxed);
+    }
+};
+
 // Bytes of datagrams queued by a socket's receive thread over all its peers: past the limit new
 // datagrams are dropped, so a flood from many sources cannot drive memory out.
 struct RecvBudget {
@@ -58,7 +73,7 @@ public:
     static constexpr std::size_t KEEP_SLOT_BYTES = 2048;
 
     KCPProxy(std::uint32_t key, const IPEndPoint& remotePoint, int socket,
-             std::shared_ptr<RecvBudget> budget = nullptr);
+             std::shared_ptr<RecvBudget> budget = nullptr, std::shared_ptr<SocketTraffic> traffic = nullptr);
     ~KCPProxy();
     KCPProxy(const KCPProxy&) = delete;
     KCPProxy& operator=(const KCPProxy&) = delete;
@@ -114,6 +129,7 @@ private:
     bool m_hasKcpInput = false;
     std::uint32_t m_key;
     std::shared_ptr<RecvBudget> m_budget;
+    std::shared_ptr<SocketTraffic> m_traffic;  // the owning socket's counters, or none
     std::atomic<std::size_t> m_queuedBytes{0};
     std::atomic<bool> m_pinned{false};
     std::atomic<std::uint32_t> m_lastHeardMS{0};

@@ -125,6 +125,7 @@ void KCPSocket::Thread_Recv() {
             continue;
         }
         if (n < 1) continue;
+        m_traffic->Received(static_cast<int>(n));
         const IPEndPoint sender = IPEndPoint::FromSockAddr(reinterpret_cast<sockaddr*>(&from));
         try {
             ReceiveInThread(buffer, static_cast<int>(n), sender);
@@ -257,7 +258,7 @@ std::shared_ptr<KCPProxy> KCPSocket::AddKcpLocked(const IPEndPoint& ipep) {
         m_evicted.push_back(std::move(*oldest));
         m_ListKcp.erase(oldest);
     }
-    auto proxy = std::make_shared<KCPProxy>(m_KcpKey, ipep, m_SystemSocket, m_budget);
+    auto proxy = std::make_shared<KCPProxy>(m_KcpKey, ipep, m_SystemSocket, m_budget, m_traffic);
     proxy->AddReceiveListener([this](const std::uint8_t* buffer, int size, const IPEndPoint& remotePoint) {
         OnReceiveAny(buffer, size, remotePoint);
     });
@@ -338,6 +339,7 @@ bool KCPSocket::SendTo(const std::uint8_t* buffer, int size, const IPEndPoint& r
                                       reinterpret_cast<sockaddr*>(&addr), len);
         if (sent < 0)
             Debuger::LogWarning(LOG_TAG, "SendTo() broadcast to " + remotePoint.ToString() + ": " + std::strerror(errno));
+        if (sent > 0) m_traffic->Sent(static_cast<int>(sent));
         return sent > 0;
     }
     const auto proxy = GetKcp(remotePoint, true);

@@ -97,6 +97,9 @@ public:
     // --- diagnostics: imitate a bad link on this socket's datagrams (existing and new peers)
     void SetLinkConditions(const LinkConditions& conditions);
 
+    // Datagrams and bytes sent and received so far (any thread).
+    const SocketTraffic& Traffic() const { return *m_traffic; }
+
     // Milliseconds since 1970-01-01 00:00 UTC, rounded, modulo 2^32: the KCP clock.
     static std::uint32_t GetClockMS();
 
@@ -129,6 +132,7 @@ private:
     std::uint32_t m_KcpKey;
     KCPReceiveEvent m_AnyEPListener;
     std::shared_ptr<RecvBudget> m_budget = std::make_shared<RecvBudget>(RECV_BUDGET_BYTES);
+    std::shared_ptr<SocketTraffic> m_traffic = std::make_shared<SocketTraffic>();
     struct RawDatagram {
         IPEndPoint from;
         std::vector<std::uint8_t> data;

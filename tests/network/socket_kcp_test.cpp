@@ -95,6 +95,24 @@ TEST(KcpSocket, RepliesTravelBackToTheSender) {
     ASSERT_TRUE(client.SendTo("ping", Loopback(server.SelfPort())));
     ASSERT_TRUE(PumpUntil({&client, &server}, [&] { return !back.empty(); }));
     EXPECT_EQ(std::string(back[0].bytes.begin(), back[0].bytes.end()), "ping");
+
+    // The traffic counters see every datagram, heads and acknowledgements included: once the
+    // last acknowledgement has landed, what one end sent is what the other received.
+    PumpFor({&client, &server}, 200ms);
+    const SocketTraffic& c = client.Traffic();
+    const SocketTraffic& s = server.Traffic();
+    // Nothing is sent without an update: the receive threads only have to catch up.
+    const auto settled = [&] {
+        return c.bytesSent == s.bytesReceived && s.bytesSent == c.bytesReceived &&
+               c.datagramsSent == s.datagramsReceived && s.datagramsSent == c.datagramsReceived;
+    };
+    for (int i = 0; i < 500 && !settled(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_GE(c.bytesSent.load(), 24u + 4u);
+    EXPECT_GE(c.datagramsSent.load(), 2u);  // the message and the acknowledgement of the echo
+    EXPECT_EQ(c.bytesSent.load(), s.bytesReceived.load());
+    EXPECT_EQ(c.datagramsSent.load(), s.datagramsReceived.load());
+    EXPECT_EQ(s.bytesSent.load(), c.bytesReceived.load());
+    EXPECT_EQ(s.datagramsSent.load(), c.datagramsReceived.load());
 }
 
 TEST(KcpSocket, InvalidEndpointsAreRefusedWithoutCreatingPeers) {

@@ -121,6 +121,7 @@ void FSPClient::Reconnect() {
 }
 
 int FSPClient::LocalPort() const { return m_Socket ? m_Socket->SelfPort() : 0; }
+const SocketTraffic* FSPClient::Traffic() const { return m_Socket ? &m_Socket->Traffic() : nullptr; }
 
 bool FSPClient::SendFSP(std::int32_t vkey, std::int32_t arg, std::int32_t clientFrameId) {
     if (!m_IsRunning || !m_Socket) return false;

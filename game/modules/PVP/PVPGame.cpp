@@ -12,6 +12,8 @@
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
 #include "arena/player/SnakePlayer.h"
+#include "network/KCPProxy.h"
+#include "network/lockstep/FSPClient.h"
 #include "network/lockstep/FSPDef.h"
 #include "runtime/Debuger.h"
 #include "runtime/MonoHelper.h"
@@ -100,6 +102,7 @@ bool PVPGame::Start(const PVPStartParam& param, std::uint32_t mainUserId, const 
     m_pendingLow.clear();
     m_reportCount.clear();
     m_lastSent.clear();
+    m_controlMeasure = {};
 
     m_hDie = gm.onPlayerDie.Add([this](std::uint32_t id) { OnPlayerDie(id); });
     if (GameInput::Create() == nullptr)
@@ -113,7 +116,10 @@ bool PVPGame::Start(const PVPStartParam& param, std::uint32_t mainUserId, const 
         RoundBegin();
     });
     m_fsp.onRoundBegin.Add([this](std::int32_t) { m_fsp.SendControlStart(); });
-    m_fsp.onControlStart.Add([this](std::int32_t) { CreatePlayer(); });
+    m_fsp.onControlStart.Add([this](std::int32_t) {
+        m_controlMeasure = TakeMeasure();
+        CreatePlayer();
+    });
     m_fsp.onRoundEnd.Add([this](std::int32_t) {
         Debuger::Log(LOG_TAG, "OnRoundEnd()");
         GameEnd();
@@ -373,8 +379,34 @@ void PVPGame::Finish() {
     m_finished = true;
     m_finalHash = Game::HashArena(GameManager::Instance());
     Engine::Log::Info("PVP final frame " + std::to_string(m_frameIndex) + " hash " + HexHash(m_finalHash));
+    LogMeasured();
     WriteRecord();
     if (onGameEnd) onGameEnd();
+}
+
+PVPGame::Measure PVPGame::TakeMeasure() {
+    Measure m;
+    m.at = std::chrono::steady_clock::now();
+    m.taken = true;
+    if (const Tarn::Network::SocketTraffic* t = m_fsp.Client() ? m_fsp.Client()->Traffic() : nullptr) {
+        m.up = t->bytesSent.load();
+        m.down = t->bytesReceived.load();
+    }
+    return m;
+}
+
+void PVPGame::LogMeasured() {
+    if (!m_controlMeasure.taken) return;
+    const Measure end = TakeMeasure();
+    const double seconds = std::chrono::duration<double>(end.at - m_controlMeasure.at).count();
+    if (seconds <= 0) return;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "PVP measured %d arena steps in %.2f s: %.2f per second; lockstep traffic up %.0f B/s, down %.0f B/s",
+                  m_frameIndex, seconds, m_frameIndex / seconds,
+                  static_cast<double>(end.up - m_controlMeasure.up) / seconds,
+                  static_cast<double>(end.down - m_controlMeasure.down) / seconds);
+    Engine::Log::Info(line);
 }
 
 std::string PVPGame::ScriptText(bool withExpect) const {

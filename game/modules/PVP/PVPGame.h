@@ -16,6 +16,7 @@
 // every server frame makes two client frames, so one arena step lasts 0.02 s of real time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -135,6 +136,16 @@ private:
     // Last sent value of each key, so steady input sends nothing.
     std::map<int, std::int32_t> m_lastSent;
     double m_deathAt = -1;  // arena time of the main player's death (auto reborn)
+    // Measured between the round's control start and the end (real time; never seen by the
+    // arena): arena steps per second and the lockstep connection's traffic.
+    struct Measure {
+        std::chrono::steady_clock::time_point at;
+        std::uint64_t up = 0, down = 0;
+        bool taken = false;
+    };
+    Measure TakeMeasure();
+    void LogMeasured();
+    Measure m_controlMeasure;
     Engine::EventHandle m_hDie = 0, m_hInput = 0, m_hFixed = 0;
 };
 
