@@ -120,7 +120,8 @@ void KCPProxy::SendDatagram(const std::uint8_t* buff, int size) {
     sockaddr_storage to;
     const unsigned len = m_RemotePoint.ToSockAddr(to);
     if (len == 0 || m_Socket < 0) return;
-    if (::sendto(m_Socket, buff, static_cast<std::size_t>(size), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), len) >= 0) {
+    if (::sendto(m_Socket, buff, static_cast<std::size_t>(size), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), len) >=
+        0) {
         if (m_traffic) m_traffic->Sent(size);
         return;
     }

@@ -72,8 +72,8 @@ public:
     // A slot that held a datagram larger than a KCP segment gives its storage back.
     static constexpr std::size_t KEEP_SLOT_BYTES = 2048;
 
-    KCPProxy(std::uint32_t key, const IPEndPoint& remotePoint, int socket,
-             std::shared_ptr<RecvBudget> budget = nullptr, std::shared_ptr<SocketTraffic> traffic = nullptr);
+    KCPProxy(std::uint32_t key, const IPEndPoint& remotePoint, int socket, std::shared_ptr<RecvBudget> budget = nullptr,
+             std::shared_ptr<SocketTraffic> traffic = nullptr);
     ~KCPProxy();
     KCPProxy(const KCPProxy&) = delete;
     KCPProxy& operator=(const KCPProxy&) = delete;
