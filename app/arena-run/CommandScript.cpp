@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <set>
 
+#include "arena/GameManager.h"
 #include "arena/data/GameDefine.h"
 
 namespace ArenaRun {
@@ -95,6 +98,72 @@ ParseResult ParseCommandScript(std::string_view text) {
     std::stable_sort(result.commands.begin(), result.commands.end(),
                      [](const Command& a, const Command& b) { return a.frame < b.frame; });
     return result;
+}
+
+RecordHeader ParseRecordHeader(std::string_view text) {
+    RecordHeader header;
+    std::size_t start = 0;
+    while (start < text.size() && !header.found) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line.front() != '#' || line.find("arena-run ") == std::string_view::npos) continue;
+        bool mode = false, seed = false, frames = false;
+        std::string_view flag;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '#' || line[i] == '\t' || line[i] == '\r')) ++i;
+            const std::size_t from = i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+            const std::string_view word = line.substr(from, i - from);
+            long long n = 0;
+            if (flag == "--mode" && ParseIntField(word, n) && n >= 0 && n <= 3) {
+                header.mode = static_cast<int>(n);
+                mode = true;
+            } else if (flag == "--seed" && ParseIntField(word, n) && n >= INT32_MIN && n <= INT32_MAX) {
+                header.seed = static_cast<int>(n);
+                seed = true;
+            } else if (flag == "--frames" && ParseIntField(word, n) && n >= 0 && n <= INT32_MAX) {
+                header.frames = n;
+                frames = true;
+            } else if (flag == "--expect") {
+                header.expect = std::string(word);
+            }
+            flag = word;
+        }
+        header.found = mode && seed && frames;
+    }
+    return header;
+}
+
+void RegisterPlayers(Vermio::Game::GameManager& gm, const ParseResult& script, bool singlePlayer) {
+    namespace Data = Vermio::Game::Data;
+    const auto record = [&gm](std::uint32_t id) {
+        auto data = std::make_shared<Data::PlayerData>();
+        data->id = id;
+        data->name = id == 1 ? "You" : "P" + std::to_string(id);
+        data->teamId = static_cast<int>(id % 9) + 1;
+        const int skin = static_cast<int>(id % 38);
+        data->snakeData.id = skin;
+        data->snakeData.setCfg(gm.skinCfg.getSkinDataById(skin));
+        return data;
+    };
+    std::set<std::uint32_t> players;
+    if (singlePlayer) players.insert(1);
+    for (const Command& c : script.commands)
+        if (c.playerId != 0) players.insert(c.playerId);
+    for (const PlayerLine& p : script.players) players.erase(p.id);
+    for (std::uint32_t id : players) gm.RegPlayerData(record(id));
+    for (const PlayerLine& p : script.players) {
+        auto data = record(p.id);
+        const int skin = gm.skinCfg.HasSkin(p.skin) ? p.skin : 0;
+        data->snakeData.id = skin;
+        data->snakeData.setCfg(gm.skinCfg.getSkinDataById(skin));
+        data->teamId = p.team;
+        if (!p.name.empty()) data->name = p.name;
+        gm.RegPlayerData(std::move(data));
+    }
 }
 
 }  // namespace ArenaRun

@@ -6,12 +6,17 @@
 // order in the file. A line
 //   player <id> <skin id> <team> [<name as hex UTF-8>]
 // gives a player the record a multiplayer game gave it (recorded games start with these).
+// Shared by arena-run and vermio --replay, so that both build the recorded arena alike.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace Vermio::Game {
+class GameManager;
+}
 
 namespace ArenaRun {
 
@@ -36,5 +41,20 @@ struct ParseResult {
 };
 
 ParseResult ParseCommandScript(std::string_view text);
+
+// The settings of a recorded game, from the replay line a recording starts with
+//   #   arena-run --mode 3 --seed 4242 --frames 952 ... [--expect HEX]
+struct RecordHeader {
+    bool found = false;  // the text has such a line with --mode, --seed and --frames
+    int mode = 2;
+    int seed = 1;
+    long long frames = 0;
+    std::string expect;  // the recorded final hash ("" when not recorded)
+};
+RecordHeader ParseRecordHeader(std::string_view text);
+
+// Gives every player of the script an arena record: the player lines' skin, team and name,
+// "P" + id for the others; in single-player games the user (id 1) always has one.
+void RegisterPlayers(Vermio::Game::GameManager& gm, const ParseResult& script, bool singlePlayer);
 
 }  // namespace ArenaRun

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -154,17 +153,6 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-std::shared_ptr<Data::PlayerData> HumanRecord(GameManager& gm, std::uint32_t id) {
-    auto data = std::make_shared<Data::PlayerData>();
-    data->id = id;
-    data->name = id == 1 ? "You" : "P" + std::to_string(id);
-    data->teamId = static_cast<int>(id % 9) + 1;
-    const int skin = static_cast<int>(id % 38);
-    data->snakeData.id = skin;
-    data->snakeData.setCfg(gm.skinCfg.getSkinDataById(skin));
-    return data;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,22 +178,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<ArenaRun::RealViews> realViews;
     if (o.realViews) realViews = ArenaRun::StartRealViews();
 
-    // Every player the script names (and the user in single-player games) gets a record.
-    std::set<std::uint32_t> players;
-    if (Data::IsSinglePlayer(static_cast<Data::GameMode>(o.mode))) players.insert(1);
-    for (const ArenaRun::Command& c : script.commands)
-        if (c.playerId != 0) players.insert(c.playerId);
-    for (const ArenaRun::PlayerLine& p : script.players) players.erase(p.id);
-    for (std::uint32_t id : players) gm.RegPlayerData(HumanRecord(gm, id));
-    for (const ArenaRun::PlayerLine& p : script.players) {
-        auto data = HumanRecord(gm, p.id);
-        const int skin = gm.skinCfg.HasSkin(p.skin) ? p.skin : 0;
-        data->snakeData.id = skin;
-        data->snakeData.setCfg(gm.skinCfg.getSkinDataById(skin));
-        data->teamId = p.team;
-        if (!p.name.empty()) data->name = p.name;
-        gm.RegPlayerData(std::move(data));
-    }
+    ArenaRun::RegisterPlayers(gm, script, Data::IsSinglePlayer(static_cast<Data::GameMode>(o.mode)));
 
     Data::GameParam param;
     param.mode = static_cast<Data::GameMode>(o.mode);

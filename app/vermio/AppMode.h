@@ -41,5 +41,6 @@ Mode HomeMode();   // --home
 Mode PlayMode();   // --play endless|timed
 Mode MultiplayerMode();  // --multiplayer
 Mode PvpMode();          // --host, --join HOST:PORT
+Mode ReplayMode();       // --replay FILE
 
 }  // namespace Vermio::App

@@ -19,7 +19,8 @@ namespace {
 std::vector<Vermio::App::Mode> AppModes() {
     using namespace Vermio::App;
     return {
-        PlayMode(), ArenaMode(), PvpMode(), MultiplayerMode(), UiDemoMode(), HomeMode(), StartupMode(), DemoMode(),
+        PlayMode(),   ArenaMode(), ReplayMode(),  PvpMode(),  MultiplayerMode(),
+        UiDemoMode(), HomeMode(),  StartupMode(), DemoMode(),
     };
 }
 

@@ -126,7 +126,8 @@ TEST(LocalizationTablesTest, EveryLanguageHasEveryKeyAndTheSameKeys) {
         EXPECT_EQ(keys, englishKeys) << language;
 
         // Texts filled with numbers keep their placeholder.
-        for (const char* formatted : {"freeGoldTips", "refreshtask", "shareSettlementTips", "coinsToReborn"})
+        for (const char* formatted : {"freeGoldTips", "refreshtask", "shareSettlementTips", "coinsToReborn",
+                                      "pvpAddressNotIp", "pvpReplayWatching"})
             EXPECT_NE(table.GetText(formatted).find("{0}"), std::string::npos) << language << " " << formatted;
         for (int type : kAllTaskTypes)
             EXPECT_NE(table.GetText("taskType" + std::to_string(type)).find("{0}"), std::string::npos)

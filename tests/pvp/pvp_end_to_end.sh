@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Two computers on loopback: a host and a joiner (separate data folders) play a time-limited
 # game with scripted steering and boosts; both must end cleanly with the same final line, and
-# arena-run must reproduce the recorded game's hash. With "desync", the joiner changes its own
-# arena on purpose: both players must detect it in the same frame and write a script whose
-# arena-run hashes show where the two arenas parted. Every process is ended by its pid; every
-# wait has a limit that only catches a hang.
+# arena-run and vermio --replay must reproduce the recorded game's hash. With "desync", the
+# joiner changes its own arena on purpose: both players must detect it in the same frame and
+# write a script whose arena-run hashes show where the two arenas parted. Every process is
+# ended by its pid; every wait has a limit that only catches a hang.
 set -uo pipefail
 vermio=$1 arena_run=$2 dir=$3 case=${4:-play}
 work=$(mktemp -d)
@@ -59,7 +59,17 @@ if [ "$case" = play ]; then
   [ "$frames" -ge 900 ] || fail "the timed game ended after only $frames frames"
   replay=$("$arena_run" --mode 3 --seed 4242 --frames "$frames" --step-all --fps 0 --hash-every 0 \
     --script "$work/a.rec" --expect "$hash" 2>/dev/null) || fail "arena-run replay: '$replay', expected $hash"
-  echo "$line_a; replay: $replay"
+  # vermio --replay plays the record back with the real views and ends on the same line; the
+  # arena steps 50 times a second, the headless clock renders 60 frames.
+  shown=$(timeout 120 "$vermio" --headless --replay "$work/a.rec" --frames $((frames * 6 / 5 + 120)) 2>&1 |
+    grep -o 'PVP final frame [0-9]* hash [0-9a-f]*')
+  [ "$shown" = "$line_a" ] || fail "vermio --replay: '$shown', recorded '$line_a'"
+  # What is not a record is refused with a reason.
+  "$vermio" --headless --replay "$work/missing.rec" --frames 5 >"$work/bad.log" 2>&1 && fail "a missing record was played"
+  grep -q 'cannot read' "$work/bad.log" || fail "no reason for a missing record"
+  "$vermio" --headless --replay "$dir/steer_a.txt" --frames 5 >"$work/bad.log" 2>&1 && fail "a steering script was played"
+  grep -q 'not a recorded multiplayer game\|line' "$work/bad.log" || fail "no reason for a file that is no record"
+  echo "$line_a; replay: $replay; vermio --replay: $shown"
   exit 0
 fi
 

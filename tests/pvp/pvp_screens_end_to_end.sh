@@ -87,4 +87,7 @@ awk '/PVP final frame/ {end=1} end && /OpenPageWorker.*Home\/UIHomePage/ {ok=1} 
   fail "the joiner did not come back to the home page"
 replay=$("$arena_run" --mode 3 --seed 5151 --frames "$frames" --step-all --fps 0 --hash-every 0 \
   --script "$work/a.rec" --expect "$hash" 2>/dev/null) || fail "arena-run replay: '$replay', expected $hash"
+shown=$(timeout 120 "$vermio" --headless --replay "$work/a.rec" --frames $((frames * 6 / 5 + 120)) 2>&1 |
+  grep -o 'PVP final frame [0-9]* hash [0-9a-f]*')
+[ "$shown" = "$line_a" ] || fail "vermio --replay: '$shown', recorded '$line_a'"
 echo "$line_a; arena-run: $replay"

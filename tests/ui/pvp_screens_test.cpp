@@ -19,6 +19,7 @@
 #include "modules/PVP/PVPGame.h"
 #include "modules/PVP/PVPModule.h"
 #include "modules/PVP/RoomAnnouncer.h"
+#include "progression/LocalizationManager.h"
 #include "services/QRCodeUtils.h"
 #include "ui/Common/UIKit.h"
 #include "ui/Common/UIMsgBox.h"
@@ -135,6 +136,27 @@ TEST_P(FinderAddress, OkClosesOnlyWithAValidAddressAndSaysWhatIsWrong) {
         scope.RunFrame();  // the status line shows it
         EXPECT_EQ(Engine::FindBound<Engine::Text>(w->gameObject(), "txtScanResult")->text(), w->ImageInfo());
     }
+}
+
+// The reasons are screen texts: in the player's language, with what was typed quoted.
+TEST_F(Finder, TheReasonIsInTheScreensLanguage) {
+    for (const char* lang : {"zh-TW", "ja", "th"}) {
+        Engine::Paths::SetLanguage(lang);
+        Vermio::LocalizationManager::Reset();
+        const Vermio::LocalizationManager& table = Vermio::LocalizationManager::GetInstance();
+        ui().OpenPage("Home/UIHomePage");
+        UIRoomFindWnd* w = Open();
+        ASSERT_NE(w, nullptr);
+        w->SetAddress("host:50123");
+        w->OnBtnOK();
+        EXPECT_EQ(w->ImageInfo(), Vermio::LocalizationManager::Format(table.GetText("pvpAddressNotIp"), {"host"}))
+            << lang;
+        EXPECT_NE(w->ImageInfo().find("host"), std::string::npos) << lang;
+        EXPECT_EQ(w->ImageInfo().find("not an IPv4"), std::string::npos) << lang;
+        w->OnBtnCancel();
+    }
+    Engine::Paths::SetLanguage({});
+    Vermio::LocalizationManager::Reset();
 }
 
 const AddressCase ADDRESSES[] = {

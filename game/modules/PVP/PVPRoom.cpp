@@ -4,6 +4,7 @@
 
 #include "arena/GameManager.h"
 #include "network/PBSerializer.h"
+#include "progression/LocalizationManager.h"
 #include "progression/PrefsManager.h"
 #include "progression/UserManager.h"
 #include "runtime/Debuger.h"
@@ -59,23 +60,38 @@ Bytes PVPRoom::CustomPlayerData() const {
     return EncodePlayerData(data);
 }
 
-std::string PVPRoom::ParseAddress(const std::string& text, std::string& ip, int& port) {
+PVPRoom::AddressError PVPRoom::CheckAddress(const std::string& text, std::string& ip, int& port) {
     const std::size_t colon = text.find(':');
-    if (text.empty()) return "no address: type the host's address as IP:port, for example 192.168.1.20:50123";
+    if (text.empty())
+        return {
+            "pvpAddressEmpty", "no address: type the host's address as IP:port, for example 192.168.1.20:50123", {}};
     if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos)
-        return "the address must be IP:port with exactly one colon";
+        return {"pvpAddressColon", "the address must be IP:port with exactly one colon", {}};
     const std::string host = text.substr(0, colon);
     const std::string portText = text.substr(colon + 1);
-    if (host.empty()) return "the address has no IP before the colon";
+    if (host.empty()) return {"pvpAddressNoIp", "the address has no IP before the colon", {}};
     const IPAddress address = IPAddress::Parse(host);
-    if (address.Family() != AddressFamily::IPv4 || address.IsAny()) return "\"" + host + "\" is not an IPv4 address";
+    if (address.Family() != AddressFamily::IPv4 || address.IsAny())
+        return {"pvpAddressNotIp", "\"{0}\" is not an IPv4 address", host};
     int value = 0;
     const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), value);
     if (portText.empty() || ec != std::errc{} || end != portText.data() + portText.size() || value < 1 || value > 65535)
-        return "the port must be a number from 1 to 65535";
+        return {"pvpAddressPort", "the port must be a number from 1 to 65535", {}};
     ip = host;
     port = value;
     return {};
+}
+
+std::string PVPRoom::ParseAddress(const std::string& text, std::string& ip, int& port) {
+    const AddressError error = CheckAddress(text, ip, port);
+    return error.key ? LocalizationManager::Format(error.english, {error.quoted}) : std::string();
+}
+
+std::string PVPRoom::ParseAddressLocalized(const std::string& text, std::string& ip, int& port) {
+    const AddressError error = CheckAddress(text, ip, port);
+    if (!error.key) return {};
+    const std::string* localized = LocalizationManager::GetInstance().GetValue(error.key);
+    return LocalizationManager::Format(localized ? *localized : std::string(error.english), {error.quoted});
 }
 
 bool PVPRoom::JoinRoom(const std::string& ip, int port) {

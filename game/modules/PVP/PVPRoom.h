@@ -42,8 +42,10 @@ public:
     void ExitRoom();
 
     // Parses "host:port" as the room finder and the command line take it; an error text
-    // (empty on success) says what is wrong.
+    // (empty on success) says what is wrong: in English (command line, log lines), or in the
+    // screen's language (the room finder).
     static std::string ParseAddress(const std::string& text, std::string& ip, int& port);
+    static std::string ParseAddressLocalized(const std::string& text, std::string& ip, int& port);
 
     // ---- state ------------------------------------------------------------------------
     bool IsReady() const { return m_isReady; }
@@ -70,6 +72,14 @@ public:
     // NOLINTEND(bugprone-reserved-identifier)
 
 private:
+    // What is wrong with an address: the language tables' key, the English text, the quoted part.
+    struct AddressError {
+        const char* key = nullptr;  // null: a valid address
+        const char* english = "";
+        std::string quoted;
+    };
+    static AddressError CheckAddress(const std::string& text, std::string& ip, int& port);
+
     bool FromJoinedRoom(const IPEndPoint& target, const char* call) const;
 
     IPEndPoint m_roomAddress;

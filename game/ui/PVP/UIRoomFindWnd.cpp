@@ -47,7 +47,7 @@ void UIRoomFindWnd::OnBtnOK() {
     std::string ip;
     int port = 0;
     // The room page would only log a bad address; saying it here lets the player mend it.
-    const std::string error = PVPRoom::ParseAddress(text, ip, port);
+    const std::string error = PVPRoom::ParseAddressLocalized(text, ip, port);
     if (!error.empty()) {
         m_ImageInfo = error;
         return;
