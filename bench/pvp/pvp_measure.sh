@@ -71,8 +71,10 @@ if [[ -n "$steer" ]]; then
 fi
 clients=()
 for i in $(seq "$players"); do
+  record=()
+  [[ $i == 1 ]] && record=(--record "$work/p1.rec")
   timeout $((seconds + 120)) "$build/app/vermio/vermio" --headless --join "$room" --ready --bind 127.0.0.1 \
-    --data-dir "$work/d$i" "${link[@]}" "${script[@]}" >"$work/p$i.log" 2>&1 &
+    --data-dir "$work/d$i" "${link[@]}" "${script[@]}" "${record[@]}" >"$work/p$i.log" 2>&1 &
   clients+=($!)
   pids+=($!)
 done
@@ -87,6 +89,9 @@ echo "vermio-server and $players players${steer:+ steering}, timed game of $seco
 for i in $(seq "$players"); do
   printf 'player %d: %s\n' "$i" "$(grep -o 'PVP measured.*' "$work/p$i.log" || echo 'no figures')"
 done
+# What the game carried: the keys every arena applied (from player 1's record).
+awk '$1 ~ /^[0-9]+$/ { n[$2]++ } END { printf "keys applied: %d steering, %d speed, %d snakes created\n", n[11] + n[12], n[1], n[20] }' \
+  "$work/p1.rec"
 finals="$(grep -ho 'PVP final frame [0-9]* hash [0-9a-f]*' "$work"/p*.log | sort -u)"
 echo "final lines: $(echo "$finals" | wc -l) distinct ($(echo "$finals" | head -1))"
 awk -v t="$((after - before))" -v hz="$hz" -v s="$start" -v e="$end" \
