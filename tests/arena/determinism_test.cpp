@@ -171,6 +171,45 @@ TEST_F(Determinism, IndexedTouchScanMatchesTheLiteralWalk) {
     }
 }
 
+// A crowded large arena keeps its outcome: long snakes crossing region and grid cells, boosting
+// (shedding) and growing, with rendered frames at irregular counts per step (several steps of
+// movement between two region upkeeps, or several upkeeps in one step). The engine's source is
+// seeded, so the single-player arena repeats itself.
+TEST_F(Determinism, GoldenHashOfACrowdedLargeArena) {
+    gm.SetMapSizeOverride({Constants::MAP_WIDTH * 2.0f, Constants::MAP_HEIGTH * 2.0f});
+    gm.SetFoodMaxOverride(Constants::FOOD_MAX * 4);
+    gm.SetStepAllSnakes(true);
+    gm.nameCfg.m_currentIndex = 0;
+    Engine::Random::InitState(2024);
+    Register(1, 1500);
+    Data::GameParam param;
+    param.mode = Data::GameMode::EndlessPVE;
+    gm.CreateGame(param, false);
+    gm.CreatePlayerAt(1, gm.Context()->mapSizeHalf);
+    for (int i = 0; i < 40; ++i) gm.getMap()->createSnake(-1);
+    std::uint32_t r = 7;
+    std::uint64_t folded = 0;
+    int deaths = 0;
+    gm.onPlayerDie.Add([&deaths](std::uint32_t) { ++deaths; });
+    for (int f = 1; f <= 1500; ++f) {
+        if (SnakePlayer* user = gm.getUserPlayer()) {
+            const float a = static_cast<float>(f) * 0.013f;
+            user->setDirection({std::cos(a), std::sin(3.0f * a)});
+            if (f % 300 == 1) user->DoVKey_Move(Data::GameVKey::SpeedUp, f % 600 == 1 ? 6.0f : 3.0f);
+        }
+        gm.EnterFrame(f);
+        r = r * 1664525u + 1013904223u;
+        for (unsigned i = 0; i < (r >> 28) % 3; ++i) gm.RenderFrame(0.02f);
+        if (f % 100 == 0) folded = folded * 1099511628211ull ^ HashArena(gm);
+        while (gm.GetPlayerList().size() < 41) gm.getMap()->createSnake(-1);
+    }
+    gm.SetMapSizeOverride({});
+    gm.SetFoodMaxOverride(0);
+    gm.SetStepAllSnakes(false);
+    EXPECT_GT(deaths, 10) << "a busy arena";
+    EXPECT_EQ(folded, 17569320756965525817ull) << folded;
+}
+
 // Managers of their own, as a server or a test makes them: quiet services, no engine loop.
 std::unique_ptr<GameManager> NewManager() {
     auto gm = std::make_unique<GameManager>();
