@@ -130,6 +130,85 @@ TEST(TrailEquivalence, RandomOperationsMatchTheLinkedChain) {
     }
 }
 
+// The ranges a cell reader visits hold every body node whose cell changed since the reader
+// settled: random walks over small cells, growth and shedding bursts, readers settling after a
+// random number of operations (sometimes after many, so that nodes moved far).
+TEST(TrailEdges, MovedRangesHoldEveryNodeThatChangedCell) {
+    std::mt19937 rng(4242);
+    const auto cellsOf = [](Vec2 p) {
+        Trail::Cells c;
+        c.region = {static_cast<int>(std::floor(p.x / 23.0f)), static_cast<int>(std::floor(p.y / 23.0f))};
+        c.grid = static_cast<int>(std::floor(p.x / 16.0f)) * 1000 + static_cast<int>(std::floor(p.y / 16.0f));
+        return c;
+    };
+    for (int round = 0; round < 30; ++round) {
+        Trail trail;
+        const Vec2 start{500, 500};
+        trail.Reset(start, 0.0f, {}, cellsOf(start));
+        for (int i = 0; i < round * 7; ++i) trail.InsertBeforeTail();
+        // Each reader: the trail's Laid() when it settled and every body node's cell then.
+        // Nodes shed and added again are other nodes: `fewest` is the smallest body since.
+        struct Reader {
+            unsigned kind = 0;
+            std::uint64_t since = 0;
+            std::vector<Trail::Cells> cells;
+            int fewest = 0;
+            bool settled = false;
+        };
+        Reader readers[2];
+        readers[0].kind = Trail::REGION_EDGE;
+        readers[1].kind = Trail::GRID_EDGE;
+        const auto settle = [&](Reader& r) {
+            r.since = trail.Laid();
+            r.cells.assign(static_cast<std::size_t>(trail.Count()), Trail::Cells{});
+            for (int k = 1; k <= trail.Count() - 2; ++k) r.cells[static_cast<std::size_t>(k)] = trail.CellsAt(k);
+            trail.Settle(r.kind);
+            r.fewest = trail.Count() - 2;
+            r.settled = true;
+        };
+        float angle = 0;
+        for (int op = 0; op < 2000; ++op) {
+            const int what = std::uniform_int_distribution<int>(0, 19)(rng);
+            if (what < 14) {
+                angle += std::uniform_real_distribution<float>(-25, 25)(rng);
+                const Vec2 next =
+                    trail.Position(0) + Vec2{std::cos(angle * 0.0174533f), std::sin(angle * 0.0174533f)} * 3.0f;
+                trail.Shift(next, angle, cellsOf(next));
+            } else if (what < 16) {
+                for (int i = std::uniform_int_distribution<int>(1, 5)(rng); i > 0; --i) trail.InsertBeforeTail();
+            } else if (what < 17) {
+                for (int i = std::uniform_int_distribution<int>(1, 5)(rng); i > 0 && trail.Count() > 2; --i)
+                    trail.RemoveBeforeTail();
+                for (Reader& r : readers) r.fewest = std::min(r.fewest, trail.Count() - 2);
+            } else {
+                Reader& r = readers[what % 2];
+                if (r.settled) {
+                    std::vector<bool> covered(static_cast<std::size_t>(trail.Count()), false);
+                    int previous = 0;
+                    trail.ForEachMovedRange(r.since, r.kind, [&](int lo, int hi) {
+                        ASSERT_GT(lo, previous) << "rising and disjoint";
+                        ASSERT_LE(lo, hi);
+                        ASSERT_LE(hi, trail.Count() - 2);
+                        for (int k = lo; k <= hi; ++k) covered[static_cast<std::size_t>(k)] = true;
+                        previous = hi;
+                    });
+                    for (int k = 1; k <= trail.Count() - 2; ++k) {
+                        const auto at = static_cast<std::size_t>(k);
+                        const Trail::Cells now = trail.CellsAt(k);
+                        const bool changed =
+                            k > r.fewest || (r.kind == Trail::REGION_EDGE ? now.region != r.cells[at].region
+                                                                          : now.grid != r.cells[at].grid);
+                        if (changed) {
+                            ASSERT_TRUE(covered[at]) << "round " << round << " op " << op << " node " << k;
+                        }
+                    }
+                }
+                if (std::uniform_int_distribution<int>(0, 3)(rng) != 0) settle(r);
+            }
+        }
+    }
+}
+
 // The real snake, driven through growth routines, boosting (which sheds), speed-up items and
 // turning, beside the model. The model is told only what a player could see from outside:
 // how many nodes were shed and added, and the snake's speed and direction.

@@ -80,6 +80,7 @@ void SnakePlayer::Create(Data::GameContext& context, std::shared_ptr<Data::Playe
     m_bodyRegion.assign(1, Int2{});
     m_bodySeq.assign(1, 0);
     m_tailSeq = 0;
+    m_regionStep = 0;  // the first upkeep looks at every node
     sd.length = 0;
     m_head->Create(0, m_data.get(), this);
     m_tail->Create(0, m_data.get(), this);
@@ -472,14 +473,24 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
     if (m_head == nullptr) return;
     // The region of a node's point was worked out when the point was laid down (with the same
     // map): only a node whose point lies in another region than the stored one needs its node.
+    // Since the last upkeep a body node can have changed region only where its trail crossed a
+    // region boundary (or where growth and shedding rewrote the tail end); a new spacing makes
+    // other nodes key nodes, so then every one is looked at.
     (void)map;
     const Data::SnakeData& data = m_data->snakeData;
     if (m_trail.CellsAt(0).region != m_bodyRegion[0]) m_head->UpdateRegion();
     const int step = KeyStepOf(data);
-    for (int i = step; i <= data.length; i += step)
-        if (m_trail.CellsAt(i).region != m_bodyRegion[static_cast<std::size_t>(i)])
-            m_body[static_cast<std::size_t>(i)]->UpdateRegion();
+    const auto check = [&](int lo, int hi) {
+        for (int i = (lo + step - 1) / step * step; i <= hi; i += step)
+            if (m_trail.CellsAt(i).region != m_bodyRegion[static_cast<std::size_t>(i)])
+                m_body[static_cast<std::size_t>(i)]->UpdateRegion();
+    };
+    if (m_regionStep != step) check(1, data.length);
+    else m_trail.ForEachMovedRange(m_regionSince, Trail::REGION_EDGE, check);
     if (m_trail.CellsAt(m_trail.Count() - 1).region != m_tailRegion) m_tail->UpdateRegion();
+    m_regionSince = m_trail.Laid();
+    m_regionStep = step;
+    m_trail.Settle(Trail::REGION_EDGE);
 }
 
 void SnakePlayer::releaseOneNode(SnakeNode* node) {

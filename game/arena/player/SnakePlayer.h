@@ -184,6 +184,8 @@ private:
     std::vector<std::uint64_t> m_bodySeq;           // [index]: the node's binding in its region list
     std::uint64_t m_tailSeq = 0;
     Trail m_trail;
+    std::uint64_t m_regionSince = 0;  // the trail's Laid() at the last region upkeep
+    int m_regionStep = 0;             // the key-node spacing then (0: no upkeep yet)
     Data::GameContext* m_context = nullptr;
     Map::MapScript* m_mapScript = nullptr;
     float m_speedUpTime = 0.0f;

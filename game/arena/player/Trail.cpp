@@ -23,6 +23,13 @@ void Trail::Grow(std::size_t minimum) {
     m_pos.swap(pos);
     m_heading.swap(heading);
     m_cells.swap(cells);
+    // The edge ring keeps the trail's size, its edges in order.
+    std::vector<std::uint64_t> edges(capacity);
+    const std::size_t oldMask = m_edges.empty() ? 0 : m_edges.size() - 1;
+    for (std::size_t n = 0; n < m_edgeCount; ++n)
+        edges[n] = m_edges[static_cast<std::size_t>(m_edgeEnd - m_edgeCount + n) & oldMask];
+    m_edges.swap(edges);
+    m_edgeEnd = m_edgeCount;
     m_mask = static_cast<std::uint32_t>(capacity - 1);
     m_first = 0;
 }
@@ -38,6 +45,10 @@ void Trail::Reset(Vec2 pos, float headHeading, Vec2 headDirection, Cells cells) 
     m_pos[Index(2)] = pos;
     m_heading[Index(2)] = 0.0f;
     for (int k = 0; k < 3; ++k) m_cells[Index(k)] = cells;
+    // Fresh numbers for the new points, all of them counted as written over.
+    m_laid += 3;
+    m_editedUpTo[0] = m_editedUpTo[1] = m_laid;
+    m_edgeCount = 0;
     m_frozenIndex = 0;
     m_frozenDirection = headDirection;
     m_appendedFrom = INT_MAX;
@@ -57,6 +68,14 @@ Vec2 Trail::Direction(int k) const {
 }
 
 void Trail::Shift(Vec2 pos, float z, Cells cells) {
+    const Cells& was = m_cells[Index(0)];
+    const unsigned kinds = (cells.region != was.region ? REGION_EDGE : 0u) | (cells.grid != was.grid ? GRID_EDGE : 0u);
+    ++m_laid;
+    if (kinds != 0) {
+        m_edges[static_cast<std::size_t>(m_edgeEnd) & (m_edges.size() - 1)] = (m_laid << 2) | kinds;
+        ++m_edgeEnd;
+        m_edgeCount = std::min(m_edgeCount + 1, m_edges.size());
+    }
     m_first = (m_first - 1u) & m_mask;
     m_pos[Index(0)] = pos;
     m_heading[Index(0)] = z;
@@ -64,6 +83,12 @@ void Trail::Shift(Vec2 pos, float z, Cells cells) {
     m_frozenIndex = -1;
     m_appendedFrom = INT_MAX;
     m_tailDirectionSet = false;
+}
+
+void Trail::NoteEdit(int before) {
+    // Edits write the points past `before` (numbers below its own).
+    const std::uint64_t top = m_laid - static_cast<std::uint64_t>(before) - 1;
+    for (std::uint64_t& edited : m_editedUpTo) edited = std::max(edited, top);
 }
 
 void Trail::InsertBeforeTail() {
@@ -75,6 +100,13 @@ void Trail::InsertBeforeTail() {
         m_frozenDirection = Direction(before);
         m_frozenIndex = before;
     }
+    NoteEdit(before);
+    // The node before the tail and the new node share a point now: the edge between them goes
+    // (edges past the body went first; this one is the oldest left).
+    const std::uint64_t bodyEnd = m_laid - static_cast<std::uint64_t>(before);
+    const std::size_t edgeMask = m_edges.size() - 1;
+    while (m_edgeCount > 0 && (m_edges[static_cast<std::size_t>(m_edgeEnd - m_edgeCount) & edgeMask] >> 2) <= bodyEnd)
+        --m_edgeCount;
     const Vec2 place = Position(before);
     const Cells cells = CellsAt(before);
     m_pos[Index(tail)] = place;  // the new node
@@ -98,6 +130,7 @@ void Trail::RemoveBeforeTail() {
         m_frozenDirection = Direction(before);
         m_frozenIndex = before;
     }
+    NoteEdit(before);
     const Vec2 place = Position(before);
     m_pos[Index(removed)] = place;  // the tail now sits here
     m_heading[Index(removed)] = 0.0f;

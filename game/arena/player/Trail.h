@@ -57,9 +57,38 @@ public:
     std::size_t Capacity() const { return m_pos.size(); }
     void Reserve(std::size_t nodes);
 
+    // Cell changes along the trail, so that bookkeeping per cell visits only the nodes that may
+    // have crossed a boundary instead of every node. Two kinds, each with its own reader.
+    static constexpr unsigned REGION_EDGE = 1;
+    static constexpr unsigned GRID_EDGE = 2;
+    // The number of the head's point: every shift lays the next one, and a point keeps its
+    // number while its chain position grows.
+    std::uint64_t Laid() const { return m_laid; }
+    // Calls fn(lo, hi) with rising, disjoint ranges of body positions (1..Count() - 2) that hold
+    // every body node whose point may lie in another cell of `kind` than the point it had when
+    // Laid() was `since` and the reader of `kind` last called Settle. Nodes outside the ranges
+    // are on a point of the same cell as then.
+    template <typename Fn>
+    void ForEachMovedRange(std::uint64_t since, unsigned kind, Fn&& fn) const;
+    // The reader of `kind` is up to date: edits before now concern it no more.
+    void Settle(unsigned kind) { m_editedUpTo[kind - 1] = 0; }
+
 private:
     std::size_t Index(int k) const { return (m_first + static_cast<std::uint32_t>(k)) & m_mask; }
     void Grow(std::size_t minimum);
+    void NoteEdit(int before);
+
+    // Points whose cells differ from the point laid before them (kept as the trail is now, within
+    // the body): (number << 2) | kinds, oldest first, in a ring as large as the trail's.
+    std::vector<std::uint64_t> m_edges;
+    std::uint64_t m_edgeEnd = 0;  // edges ever recorded
+    std::size_t m_edgeCount = 0;  // of them still in the ring
+    // Starts high, so that the points of a trail grown before it moved (copies behind the head)
+    // have numbers too.
+    std::uint64_t m_laid = std::uint64_t{1} << 40;
+    // For each reader, the highest point number an edit at the tail end (or a reset) wrote over
+    // since it settled (0: none): a node that sat on such a point may have any cell now.
+    std::uint64_t m_editedUpTo[2] = {0, 0};
 
     std::vector<Vec2> m_pos;
     std::vector<float> m_heading;
@@ -74,5 +103,49 @@ private:
     bool m_tailDirectionSet = false;
     Vec2 m_tailDirection;
 };
+
+template <typename Fn>
+void Trail::ForEachMovedRange(std::uint64_t since, unsigned kind, Fn&& fn) const {
+    const int last = m_count - 2;
+    if (last < 1) return;
+    // Node k sat on point since - k, which lies at chain position k + moved now. It kept its
+    // cell when that point is still in the body and untouched by edits, and no edge lies
+    // between positions k and k + moved.
+    const std::uint64_t moved = m_laid - since;
+    int clean = 0;  // nodes up to here can be settled by the edges
+    if (since <= m_laid && moved < static_cast<std::uint64_t>(last)) clean = last - static_cast<int>(moved);
+    const std::uint64_t edited = m_editedUpTo[kind - 1];
+    if (edited >= since) clean = 0;
+    else if (edited > 0 && since - edited <= static_cast<std::uint64_t>(clean))
+        clean = static_cast<int>(since - edited) - 1;
+    int lo = 0, hi = -1;  // the range being gathered
+    const std::size_t mask = m_edges.size() - 1;
+    for (std::size_t n = 0; n < m_edgeCount && clean > 0; ++n) {
+        const std::uint64_t edge = m_edges[static_cast<std::size_t>(m_edgeEnd - 1 - n) & mask];
+        if ((edge & kind) == 0) continue;
+        const std::uint64_t e = edge >> 2;
+        if (e >= m_laid) continue;  // the head's own point: no body node reached it
+        // The edge between positions m_laid - e and m_laid - e + 1: since - e < k <= m_laid - e.
+        const std::uint64_t first = since >= e ? since - e + 1 : 1;
+        if (first > static_cast<std::uint64_t>(clean)) break;  // older edges lie further back
+        const int a = static_cast<int>(first);
+        const int b = static_cast<int>(std::min<std::uint64_t>(m_laid - e, static_cast<std::uint64_t>(clean)));
+        if (hi >= lo && a <= hi + 1) {
+            hi = std::max(hi, b);
+            continue;
+        }
+        if (hi >= lo) fn(lo, hi);
+        lo = a;
+        hi = b;
+    }
+    if (clean < last) {
+        if (hi < lo || clean + 1 > hi + 1) {
+            if (hi >= lo) fn(lo, hi);
+            lo = clean + 1;
+        }
+        hi = last;
+    }
+    if (hi >= lo) fn(lo, hi);
+}
 
 }  // namespace Vermio::Game::Player
