@@ -376,14 +376,13 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
         for (int x = x0; x <= x1; ++x) {
             for (int y = y0; y <= y1; ++y) {
                 for (const NodeGrid::Entry& e : m_grid.At(x, y)) {
-                    // Nodes do not move during the pass: the place the grid keeps is the node's.
-                    if (Beyond(head, e.pos, reach + m_grid.SlotHit(e.slot))) continue;
+                    const Vec2 pos = m_grid.PlaceOf(e);
+                    if (Beyond(head, pos, reach + m_grid.SlotHit(e.slot))) continue;
                     const auto slot = static_cast<std::size_t>(e.slot);
                     if (e.slot == s.slot || m_rekeyed[slot] == m_rekeyMark) continue;
                     SnakePlayer* owner = m_snakes.AtSlot(e.slot);
                     if (owner == nullptr || !owner->IsAlive()) continue;  // died earlier in the pass
                     const int chain = e.chain >= 0 ? e.chain : owner->GetTrail().Count() - 1;
-                    const Vec2 pos = e.pos;
                     const std::uint64_t seq = owner->BindSeqAt(chain);
                     if (seq == 0) continue;  // in no region list
                     const int a = aroundAt(owner->RegionAt(chain));

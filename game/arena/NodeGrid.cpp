@@ -16,6 +16,7 @@ void NodeGrid::Reset(Vec2 mapSize) {
     for (std::size_t c = 0; c < cells; ++c) m_cells[c].reserve(32);
     m_slots.reserve(1024);
     m_slotHit.reserve(1024);
+    m_places.reserve(1024);
 }
 
 void NodeGrid::Clear() {
@@ -28,12 +29,12 @@ void NodeGrid::Clear() {
     m_current = false;
 }
 
-void NodeGrid::Add(int slot, int ref, int chain, int cell, Vec2 pos) {
+void NodeGrid::Add(int slot, int ref, int chain, int cell) {
     std::vector<Entry>& list = m_cells[static_cast<std::size_t>(cell)];
     Ref& r = m_slots[static_cast<std::size_t>(slot)].refs[static_cast<std::size_t>(ref)];
     r.cell = cell;
     r.index = static_cast<int>(list.size());
-    list.push_back({slot, chain, ref, pos});
+    list.push_back({slot, chain, ref});
 }
 
 void NodeGrid::RemoveAt(int slot, int ref) {
@@ -48,16 +49,12 @@ void NodeGrid::RemoveAt(int slot, int ref) {
     r.index = -1;
 }
 
-void NodeGrid::Place(int slot, int ref, int cell, Vec2 pos) {
+void NodeGrid::Place(int slot, int ref, int cell) {
     const Ref& r = m_slots[static_cast<std::size_t>(slot)].refs[static_cast<std::size_t>(ref)];
-    Entry& entry = m_cells[static_cast<std::size_t>(r.cell)][static_cast<std::size_t>(r.index)];
-    if (r.cell == cell) {
-        entry.pos = pos;
-        return;
-    }
-    const int chain = entry.chain;
+    if (r.cell == cell) return;
+    const int chain = m_cells[static_cast<std::size_t>(r.cell)][static_cast<std::size_t>(r.index)].chain;
     RemoveAt(slot, ref);
-    Add(slot, ref, chain, cell, pos);
+    Add(slot, ref, chain, cell);
 }
 
 void NodeGrid::RemoveSlot(int slot) {
@@ -76,12 +73,12 @@ void NodeGrid::Rebuild(Player::SnakePlayer& s, SlotState& state) {
     state.keyStep = step;
     const int body = data.length / step;
     state.refs.assign(static_cast<std::size_t>(body) + 2, Ref{});
-    const auto add = [&](int ref, int chain, int point) {
-        Add(s.slot, ref, chain, trail.CellsAt(point).grid, trail.Position(point));
-    };
+    const auto add = [&](int ref, int chain, int point) { Add(s.slot, ref, chain, trail.CellsAt(point).grid); };
     add(0, 0, 0);
     for (int j = 1; j <= body; ++j) add(j, j * step, j * step);
     add(body + 1, -1, trail.Count() - 1);
+    state.since = trail.Laid();
+    s.SettleTrail(Player::Trail::GRID_EDGE);
 }
 
 void NodeGrid::Update(const std::vector<Player::SnakePlayer*>& snakes) {
@@ -98,6 +95,8 @@ void NodeGrid::Update(const std::vector<Player::SnakePlayer*>& snakes) {
             for (std::size_t i = from; i < m_slots.size(); ++i) m_slots[i].refs.reserve(256);
         }
         if (m_slotHit.size() <= slot) m_slotHit.resize(std::max(slot + 1, m_slotHit.size() * 2), 0.0f);
+        if (m_places.size() <= slot) m_places.resize(std::max(slot + 1, m_places.size() * 2));
+        m_places[slot] = s->GetTrail().GetPlaces();
         const float hit = s->MaxHitBound();
         m_slotHit[slot] = hit;
         m_maxHit = std::max(m_maxHit, hit);
@@ -124,17 +123,18 @@ void NodeGrid::Update(const std::vector<Player::SnakePlayer*>& snakes) {
             for (; have < body; ++have) {
                 state.refs.emplace_back();
                 const int point = (have + 1) * step;
-                Add(s->slot, have + 1, point, trail.CellsAt(point).grid, trail.Position(point));
+                Add(s->slot, have + 1, point, trail.CellsAt(point).grid);
             }
             state.refs.emplace_back();
-            Add(s->slot, body + 1, -1, trail.CellsAt(trail.Count() - 1).grid, trail.Position(trail.Count() - 1));
+            Add(s->slot, body + 1, -1, trail.CellsAt(trail.Count() - 1).grid);
         }
-        const auto place = [&](int ref, int point) {
-            Place(s->slot, ref, trail.CellsAt(point).grid, trail.Position(point));
-        };
-        place(0, 0);
-        for (int j = 1; j <= body; ++j) place(j, j * step);
-        place(body + 1, trail.Count() - 1);
+        Place(s->slot, 0, trail.CellsAt(0).grid);
+        trail.ForEachMovedRange(state.since, Player::Trail::GRID_EDGE, [&](int lo, int hi) {
+            for (int j = (lo + step - 1) / step; j * step <= hi; ++j) Place(s->slot, j, trail.CellsAt(j * step).grid);
+        });
+        Place(s->slot, body + 1, trail.CellsAt(trail.Count() - 1).grid);
+        state.since = trail.Laid();
+        s->SettleTrail(Player::Trail::GRID_EDGE);
     }
 }
 

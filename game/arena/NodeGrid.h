@@ -2,7 +2,10 @@
 // touch scan. The grid is kept between steps: once per step, after the movement pass, Update
 // moves the key nodes whose point lies in another cell now (a point's cell is worked out once,
 // when the head lays it down: Trail::Cells) and follows changes of a snake's key nodes (growth,
-// shedding, a new key-node spacing). A released snake leaves it at once.
+// shedding, a new key-node spacing). Only the nodes whose trail crossed a cell boundary since
+// the last update are looked at (Trail::ForEachMovedRange). An entry holds no place: a scan
+// reads it from the snake's trail, which does not change during the pass that scans. A
+// released snake leaves the grid at once.
 //
 // The order of the nodes inside a cell means nothing: the scan orders what it finds by region
 // and binding, as the region walk visits them.
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "arena/data/ArenaMath.h"
+#include "arena/player/Trail.h"
 
 namespace Vermio::Game::Player {
 class SnakePlayer;
@@ -29,7 +33,6 @@ public:
         int slot = -1;  // the snake's slot
         int chain = 0;  // the node's place in its snake's trail; -1 for the tail
         int ref = 0;    // the node's place in its snake's list below
-        Vec2 pos;       // the node's place at the last update (a scan reads the cell alone)
     };
 
     // The grid of a map of `mapSize` (a game's start): empty.
@@ -54,6 +57,11 @@ public:
     const std::vector<Entry>& At(int x, int y) const {
         return m_cells[static_cast<std::size_t>(x * m_h + y)];
     }
+    // The place of an entry's node now.
+    Vec2 PlaceOf(const Entry& e) const {
+        const Player::Trail::Places& places = m_places[static_cast<std::size_t>(e.slot)];
+        return places.At(e.chain >= 0 ? e.chain : places.count - 1);
+    }
     // The largest hit radius the nodes of `slot` can have this step, and of any slot.
     float SlotHit(int slot) const { return m_slotHit[static_cast<std::size_t>(slot)]; }
     float MaxHit() const { return m_maxHit; }
@@ -68,17 +76,19 @@ private:
     struct SlotState {
         std::vector<Ref> refs;  // head, the body key nodes in order, the tail
         int keyStep = 0;
+        std::uint64_t since = 0;  // the trail's Laid() at the last update
     };
 
-    void Add(int slot, int ref, int chain, int cell, Vec2 pos);
+    void Add(int slot, int ref, int chain, int cell);
     void RemoveAt(int slot, int ref);
-    void Place(int slot, int ref, int cell, Vec2 pos);  // moves the entry when the cell changed
+    void Place(int slot, int ref, int cell);  // moves the entry when the cell changed
     void Rebuild(Player::SnakePlayer& s, SlotState& state);
 
     int m_w = 1, m_h = 1;
     std::vector<std::vector<Entry>> m_cells;
     std::vector<SlotState> m_slots;
     std::vector<float> m_slotHit;
+    std::vector<Player::Trail::Places> m_places;  // [slot], as of the last update
     float m_maxHit = 0.0f;
     bool m_current = false;
 };

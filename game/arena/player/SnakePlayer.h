@@ -130,6 +130,8 @@ public:
     // Node at chain position k (0 = head, length + 1 = tail).
     Entity::Snake::SnakeNode* NodeAt(int k) const;
     const Trail& GetTrail() const { return m_trail; }
+    // A reader of the trail's cell edges is up to date (Trail::Settle).
+    void SettleTrail(unsigned kind) { m_trail.Settle(kind); }
     Component::PCSnakeAI* ai() const { return m_ai; }
     const std::vector<Component::PlayerComponent*>& Components() const { return m_listCompoent; }
     // Calls fn(node) for every key node, head to tail.

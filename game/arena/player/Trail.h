@@ -54,6 +54,18 @@ public:
     // before it, with heading 0. Needs at least one body node.
     void RemoveBeforeTail();
 
+    // The places of the chain as they are until the next change of the trail, in a few words
+    // that a reader can keep beside its own tables (the touch scan reads many nodes of few
+    // snakes).
+    struct Places {
+        const Vec2* pos = nullptr;
+        std::uint32_t first = 0;
+        std::uint32_t mask = 0;
+        int count = 0;
+        Vec2 At(int k) const { return pos[(first + static_cast<std::uint32_t>(k)) & mask]; }
+    };
+    Places GetPlaces() const { return {m_pos.data(), m_first, m_mask, m_count}; }
+
     std::size_t Capacity() const { return m_pos.size(); }
     void Reserve(std::size_t nodes);
 
