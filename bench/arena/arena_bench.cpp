@@ -7,11 +7,13 @@
 // Run from a release build with --benchmark_repetitions=N to get medians.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "Engine/Random.h"
 #include "arena/GameManager.h"
@@ -105,23 +107,51 @@ double Seconds(Fn&& fn) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Frame times of one run, for the median frame beside the mean: on a shared machine the mean
+// takes every frame another process slowed down, the median far fewer.
+class FrameTimes {
+public:
+    explicit FrameTimes(benchmark::State& state) : m_state(state) {
+        m_times.reserve(static_cast<std::size_t>(state.max_iterations));
+    }
+    template <typename Fn>
+    void Time(Fn&& fn) {
+        const double t = Seconds(fn);
+        m_times.push_back(t);
+        m_state.SetIterationTime(t);
+    }
+    // Counters in microseconds: the median and the fastest tenth's upper bound.
+    void Report() {
+        if (m_times.empty()) return;
+        std::sort(m_times.begin(), m_times.end());
+        m_state.counters["median_us"] = m_times[m_times.size() / 2] * 1e6;
+        m_state.counters["p10_us"] = m_times[m_times.size() / 10] * 1e6;
+    }
+
+private:
+    benchmark::State& m_state;
+    std::vector<double> m_times;
+};
+
 void BM_FullSinglePlayerArenaFrame(benchmark::State& state) {
     GameManager& gm = Setup();
     FullArena(gm, 3000);
     int f = gm.Context()->currentFrameIndex;
     double snakes = 0, food = 0;
+    FrameTimes times(state);
     for (auto _ : state) {
         ++f;
         KeepUser(gm, f);
-        state.SetIterationTime(Seconds([&] {
+        times.Time([&] {
             gm.EnterFrame(f);
             gm.RenderFrame(0.02f);
-        }));
+        });
         snakes += static_cast<double>(gm.GetPlayerList().size());
         food += gm.FoodCount();
     }
     state.counters["snakes"] = snakes / static_cast<double>(state.iterations());
     state.counters["food"] = food / static_cast<double>(state.iterations());
+    times.Report();
     gm.ReleaseGame();
 }
 BENCHMARK(BM_FullSinglePlayerArenaFrame)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
@@ -158,11 +188,13 @@ void SingleSnake(benchmark::State& state, Data::GameMode mode) {
         between();
         frame();
     }
+    FrameTimes times(state);
     for (auto _ : state) {
         ++f;
         between();
-        state.SetIterationTime(Seconds(frame));
+        times.Time(frame);
     }
+    times.Report();
     state.counters["speed"] = s->MoveSpeed();
     state.counters["nodes"] = s->SnakeData().length;
     state.counters["snakes"] = static_cast<double>(gm.GetPlayerList().size());
@@ -231,10 +263,11 @@ void BM_ArenaFrameAtScale(benchmark::State& state) {
     }
     double stepped = 0, nodes = 0, food = 0;
     std::uint64_t allocations = 0;
+    FrameTimes times(state);
     for (auto _ : state) {
         ++f;
         const std::uint64_t before = g_allocations.load();
-        state.SetIterationTime(Seconds(frame));
+        times.Time(frame);
         allocations += g_allocations.load() - before;
         stepped += static_cast<double>(gm.LastUpdateSet().size());
         food += gm.FoodCount();
@@ -246,6 +279,7 @@ void BM_ArenaFrameAtScale(benchmark::State& state) {
     state.counters["nodes_per_snake"] = nodes / stepped;
     state.counters["food"] = food / n;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
+    times.Report();
     gm.ReleaseGame();
     gm.SetStepAllSnakes(false);
     gm.SetMapSizeOverride({});
