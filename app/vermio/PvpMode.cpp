@@ -5,11 +5,14 @@
 // player (at least two) is ready. The snake is created at the round's start and reborn a second
 // after each death; the program ends when the game has ended (after "PVP final frame N hash H").
 // Usable with --headless and --script (scripted steering and boosts).
+// --find-room S joins the first room heard announced on the local network within S seconds
+// (a host announces with --host --announce, to the broadcast address of the setting).
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "AppMode.h"
 #include "Engine/Application.h"
@@ -22,6 +25,7 @@
 #include "arena/data/Constants.h"
 #include "modules/PVP/HostModule.h"
 #include "modules/PVP/PVPModule.h"
+#include "modules/PVP/RoomAnnouncer.h"
 #include "network/IPUtils.h"
 #include "network/KCPProxy.h"
 #include "progression/PrefsManager.h"
@@ -39,17 +43,26 @@ namespace {
 using Module::PVP::HostModule;
 using Module::PVP::PVPModule;
 using Module::PVP::PVPRoom;
+using Module::PVP::RoomAnnouncer;
+using Module::PVP::RoomListener;
 
 struct PvpFlags {
     bool host = false;
     bool join = false;
     std::string joinIp;
     int joinPort = 0;
+    int findSeconds = 0;  // --find-room
+    bool announce = false;
     bool ready = false;
 } g_flags;
 
 std::unique_ptr<HostModule> g_host;
 std::unique_ptr<PVPModule> g_pvp;
+std::unique_ptr<RoomAnnouncer> g_announcer;
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Declares ready once in the room, watches the game, ends the program after it.
 class PvpDriver : public Engine::Component {
@@ -62,8 +75,11 @@ public:
         }
         if (g_pvp && g_pvp->GetGame()) {
             m_played = true;
+            // A running game takes nobody new: the room is no longer offered.
+            if (g_announcer) g_announcer->Stop();
             return;
         }
+        if (g_announcer) g_announcer->Tick(SteadySeconds());
         if (!m_played) return;
         // The host's server keeps answering a moment longer, so that every player's last frames
         // and the game's result reach it before the server goes.
@@ -73,6 +89,7 @@ public:
     }
 
     void OnDestroy() override {
+        g_announcer.reset();
         g_pvp.reset();
         // The server's thread must end before the process's statics go.
         if (g_host) g_host->CloseServer();
@@ -85,7 +102,41 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_endAt;
 };
 
+// Listens on the announcement port until a room is heard or the time is up; the first room heard
+// is the one joined.
+bool FindRoom(std::string& ip, int& port) {
+    RoomListener listener;
+    const int announcePort = RoomAnnouncer::AnnouncePort();
+    if (!listener.Start()) {
+        std::fprintf(stderr, "vermio: --find-room: cannot listen for rooms on port %d\n", announcePort);
+        return false;
+    }
+    Engine::Log::Info("Vermio::PVP looking for rooms announced on port " + std::to_string(announcePort) + " for " +
+                      std::to_string(g_flags.findSeconds) + " s");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(g_flags.findSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        listener.Poll(SteadySeconds());
+        if (!listener.Rooms().empty()) {
+            const Module::PVP::FoundRoom& room = listener.Rooms().front();
+            Engine::Log::Info("Vermio::PVP found room " + room.address + " \"" + room.name + "\"");
+            return PVPRoom::ParseAddress(room.address, ip, port).empty();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::fprintf(stderr, "vermio: --find-room: no room announced on port %d within %d s\n", announcePort,
+                 g_flags.findSeconds);
+    return false;
+}
+
 bool StartPvp() {
+    if (g_flags.findSeconds > 0 && (g_flags.host || g_flags.join)) {
+        std::fprintf(stderr, "vermio: --find-room finds the room to join: it goes with neither --host nor --join\n");
+        return false;
+    }
+    if (g_flags.announce && !g_flags.host) {
+        std::fprintf(stderr, "vermio: --announce announces a hosted room: it needs --host\n");
+        return false;
+    }
     // Other programs follow the game by its lines (ROOM, the final hash): one line, one write.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     PrepareArenaPlay();
@@ -97,6 +148,7 @@ bool StartPvp() {
 
     std::string ip = g_flags.joinIp;
     int port = g_flags.joinPort;
+    if (g_flags.findSeconds > 0 && !FindRoom(ip, port)) return false;
     if (g_flags.host) {
         g_host = std::make_unique<HostModule>();
         if (!g_host->StartServer()) return false;
@@ -104,6 +156,11 @@ bool StartPvp() {
         std::printf("ROOM %s\n", room.c_str());
         std::fflush(stdout);
         if (!PVPRoom::ParseAddress(room, ip, port).empty()) return false;
+        if (g_flags.announce) {
+            const auto& user = UserManager::Instance().MainUserData();
+            g_announcer = std::make_unique<RoomAnnouncer>();
+            g_announcer->Start(room, user ? user->name : std::string());
+        }
     }
     if (!g_pvp->GetRoom()->JoinRoom(ip, port)) return false;
     // The controls (joystick, boost button) live on a screen canvas.
@@ -161,6 +218,29 @@ Mode PvpMode() {
                            std::fprintf(stderr, "vermio: --join %s: %s\n", std::string(v).c_str(), error.c_str());
                        return g_flags.join = error.empty();
                    }},
+                  {"--find-room", "S",
+                   "join the first room announced on the local network within S seconds (1-600); exit 1 when "
+                   "none is heard",
+                   [](std::string_view v) {
+                       std::uint32_t s = 0;
+                       if (!ParseUint(v, s, 1, 600)) return false;
+                       g_flags.findSeconds = static_cast<int>(s);
+                       return true;
+                   }},
+                  {"--announce", "",
+                   "with --host: announce the room on the broadcast address of the setting \"broadcastAddress\" "
+                   "until the game starts",
+                   [](std::string_view) { return g_flags.announce = true; }},
+                  {"--min-players", "N", "with --host: the room starts a game once N players (2-31) are ready",
+                   [](std::string_view v) {
+                       std::uint32_t n = 0;
+                       if (!ParseUint(v, n, 2, 31)) return false;
+                       HostModule::HostSettings().minPlayers = static_cast<int>(n);
+                       return true;
+                   }},
+                  {"--measure-input", "",
+                   "log each own key's delay until the arena applies it, and a summary at the game's end",
+                   [](std::string_view) { return PVPModule::GameOptions().measureInput = true; }},
                   {"--ready", "", "with --host or --join: declare ready as soon as the room is joined",
                    [](std::string_view) { return g_flags.ready = true; }},
                   {"--bind", "ADDR", "with --host or --join: the local IPv4 address to use (default: every interface)",
@@ -213,7 +293,7 @@ Mode PvpMode() {
                        PVPModule::GameOptions().perturbAtFrame = static_cast<int>(f);
                        return true;
                    }}},
-        .chosen = [] { return g_flags.host || g_flags.join; },
+        .chosen = [] { return g_flags.host || g_flags.join || g_flags.findSeconds > 0; },
         .start = StartPvp,
         .fallback = false,
     };

@@ -65,7 +65,10 @@ bool HostModule::StartServer() {
     Game::Data::GameParam game = settings.game;
     if (settings.randomSeed) game.randSeed = static_cast<int>(std::random_device{}() & 0x7FFFFFFF);
     if (Game::Data::IsSinglePlayer(game.mode)) game.mode = Game::Data::GameMode::EndlessPVP;
-    if (server.Room() != nullptr) server.Room()->SetCustomGameParam(EncodeGameParam(game));
+    if (server.Room() != nullptr) {
+        server.Room()->SetCustomGameParam(EncodeGameParam(game));
+        server.Room()->SetMinPlayers(settings.minPlayers);
+    }
     const std::string address = RoomAddressText();
     Debuger::Log(LOG_TAG, "StartServer() " + address);
     Event("onStartServer").Invoke(std::any(address));

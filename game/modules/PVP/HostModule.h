@@ -38,6 +38,7 @@ public:
         std::string bindAddress;  // "" or "0.0.0.0": every interface
         Game::Data::GameParam game = EndlessGame();
         bool randomSeed = true;  // each start draws game.randSeed from the system's entropy
+        int minPlayers = 2;      // ready players a game waits for
     };
 
     HostModule();

@@ -103,6 +103,7 @@ bool PVPGame::Start(const PVPStartParam& param, std::uint32_t mainUserId, const 
     m_reportCount.clear();
     m_lastSent.clear();
     m_controlMeasure = {};
+    m_inputDelay = {};
 
     m_hDie = gm.onPlayerDie.Add([this](std::uint32_t id) { OnPlayerDie(id); });
     if (GameInput::Create() == nullptr)
@@ -214,6 +215,7 @@ void PVPGame::OnVKey(int vkey, float arg) {
     if (last != m_lastSent.end() && last->second == fixed) return;
     m_lastSent[vkey] = fixed;
     m_fsp.SendFSP(vkey, fixed);
+    if (m_options.measureInput) m_inputDelay.Sent(vkey, fixed, InputDelayMeter::Clock::now());
 }
 
 void PVPGame::FixedUpdate() {
@@ -271,6 +273,10 @@ void PVPGame::ApplyKey(std::int32_t frameId, const FSPVKey& key) {
     // Dropped alike on every computer: keys without an argument, and keys of nobody in the game.
     if (key.args_size() < 1 || !IsPlayer(playerId)) return;
     const std::int32_t raw = key.args(0);
+    // Measured when it comes back, whatever the arena then makes of it.
+    if (m_options.measureInput && playerId == m_mainPlayerId &&
+        (vkey == GameVKey::SpeedUp || vkey == GameVKey::MoveX || vkey == GameVKey::MoveY))
+        MeasureInput(frameId, vkey, raw);
     switch (vkey) {
         case GameVKey::SpeedUp: {
             // The arena knows two speeds and ignores any other; such a key is dropped here, so
@@ -301,6 +307,14 @@ void PVPGame::ApplyKey(std::int32_t frameId, const FSPVKey& key) {
         }
         default: return;  // unknown codes
     }
+}
+
+void PVPGame::MeasureInput(std::int32_t frameId, int vkey, std::int32_t raw) {
+    const auto ms = m_inputDelay.Applied(vkey, raw, InputDelayMeter::Clock::now());
+    if (!ms) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "PVP input delay %.1f ms key %d frame %d", *ms, vkey, frameId);
+    Engine::Log::Info(text);
 }
 
 void PVPGame::ApplyGameKey(std::int32_t frameId, int vkey, float arg, std::uint32_t playerId) {
@@ -380,6 +394,7 @@ void PVPGame::Finish() {
     m_finalHash = Game::HashArena(GameManager::Instance());
     Engine::Log::Info("PVP final frame " + std::to_string(m_frameIndex) + " hash " + HexHash(m_finalHash));
     LogMeasured();
+    if (m_options.measureInput) Engine::Log::Info("PVP input delay " + m_inputDelay.Summary());
     WriteRecord();
     if (onGameEnd) onGameEnd();
 }

@@ -26,6 +26,7 @@
 
 #include "Engine/Event.h"
 #include "arena/data/GameContext.h"
+#include "modules/PVP/InputDelayMeter.h"
 #include "modules/PVP/PVPRecords.h"
 #include "network/lockstep/FSPManager.h"
 
@@ -50,6 +51,7 @@ public:
         std::string desyncDir;               // where a desync writes its script ("" = working folder)
         int perturbAtFrame = 0;              // debug: change this computer's arena at that frame
         bool autoReborn = false;             // no screen: reborn the snake one second after its death
+        bool measureInput = false;           // log each own key's delay from sending to the arena applying it
         Tarn::Network::LinkConditions link;  // imitated loss and reordering (tests)
     };
 
@@ -90,6 +92,7 @@ public:
     std::uint64_t FinalHash() const { return m_finalHash; }
     bool Desynced() const { return m_desynced; }
     const std::string& DesyncScript() const { return m_desyncScript; }
+    const InputDelayMeter& InputDelay() const { return m_inputDelay; }
     Tarn::Network::FSPLite::Client::FSPManager& Lockstep() { return m_fsp; }
 
     Engine::Event<> onMainPlayerDie;
@@ -101,6 +104,7 @@ private:
     void OnVKey(int vkey, float arg);
     void ApplyKey(std::int32_t frameId, const Tarn::Network::FSPLite::FSPVKey& key);
     void ApplyGameKey(std::int32_t frameId, int vkey, float arg, std::uint32_t playerId);
+    void MeasureInput(std::int32_t frameId, int vkey, std::int32_t raw);
     void CheckTimeEnd();
     void ReportHash();
     void CheckReport(std::int32_t frameId, std::uint32_t playerId, std::uint64_t value);
@@ -147,6 +151,7 @@ private:
     void LogMeasured();
     Measure m_controlMeasure;
     Engine::EventHandle m_hDie = 0, m_hInput = 0, m_hFixed = 0;
+    InputDelayMeter m_inputDelay;
 };
 
 }  // namespace Vermio::Module::PVP
