@@ -26,9 +26,18 @@ pids=()
 
 skip() { echo "SKIP: $*"; exit 77; }
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  local vde=() _
+  for f in "$work"/vde*.pid; do [ -f "$f" ] && vde+=("$(cat "$f")"); done
+  for p in "${pids[@]}" "${vde[@]}"; do kill "$p" 2>/dev/null; done
   for g in "${groups[@]}"; do kill -- "-$g" 2>/dev/null; done
-  for f in "$work"/vde*.pid; do [ -f "$f" ] && kill "$(cat "$f")" 2>/dev/null; done
+  # Gone before their namespaces go (bounded: a process that ignores the signal is left to itself).
+  for _ in $(seq 50); do
+    local alive=0
+    for p in "${pids[@]}" "${vde[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    for g in "${groups[@]}"; do kill -0 -- "-$g" 2>/dev/null && alive=1; done
+    [ $alive -eq 0 ] && break
+    sleep 0.1
+  done
   for ns in "${made_ns[@]}"; do ip netns delete "$ns" 2>/dev/null; done
   [ -n "${KEEP:-}" ] && echo "logs kept in $work" || rm -rf "$work"
 }
