@@ -142,27 +142,36 @@ bool StartPvp() {
     PrepareArenaPlay();
     if (!Game::GameManager::Instance().LoadConfigTables()) return false;
 
-    PVPModule::GameOptions().autoReborn = true;
-    g_pvp = std::make_unique<PVPModule>();
-    g_pvp->OpenRoom();
-
     std::string ip = g_flags.joinIp;
     int port = g_flags.joinPort;
     if (g_flags.findSeconds > 0 && !FindRoom(ip, port)) return false;
+
+    PVPModule::GameOptions().autoReborn = true;
+    g_pvp = std::make_unique<PVPModule>();
+    g_pvp->OpenRoom();
+    // A start that fails ends the modules now: left to the process's exit, they would outlive the
+    // engine objects they release.
+    const auto fail = [] {
+        g_announcer.reset();
+        g_pvp.reset();
+        if (g_host) g_host->CloseServer();
+        g_host.reset();
+        return false;
+    };
     if (g_flags.host) {
         g_host = std::make_unique<HostModule>();
-        if (!g_host->StartServer()) return false;
+        if (!g_host->StartServer()) return fail();
         const std::string room = g_host->RoomAddressText();
         std::printf("ROOM %s\n", room.c_str());
         std::fflush(stdout);
-        if (!PVPRoom::ParseAddress(room, ip, port).empty()) return false;
+        if (!PVPRoom::ParseAddress(room, ip, port).empty()) return fail();
         if (g_flags.announce) {
             const auto& user = UserManager::Instance().MainUserData();
             g_announcer = std::make_unique<RoomAnnouncer>();
             g_announcer->Start(room, user ? user->name : std::string());
         }
     }
-    if (!g_pvp->GetRoom()->JoinRoom(ip, port)) return false;
+    if (!g_pvp->GetRoom()->JoinRoom(ip, port)) return fail();
     // The controls (joystick, boost button) live on a screen canvas.
     Engine::GameObject* canvas = Engine::GameObject::Create("PvpCanvas");
     canvas->AddComponent<Engine::Canvas>()->sortingOrder = 5;

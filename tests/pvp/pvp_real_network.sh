@@ -114,6 +114,12 @@ for i in 1 2 3 4; do
 done
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# Nobody announces yet: a finder gives up with a clear error (and ends cleanly).
+ip netns exec "${hosts[1]}" timeout 60 "$vermio" --headless --find-room 1 --data-dir "$work/d2" >"$work/none.log" 2>&1
+rc=$?
+[ $rc -eq 1 ] || fail "a finder that heard no room exited with $rc"
+grep -q "no room announced on port $announce_port within 1 s" "$work/none.log" || fail "no clear message without a room"
+! grep -q Sanitizer "$work/none.log" || fail "a finder that heard no room did not end cleanly"
 common=(--headless --ready --measure-input)
 ip netns exec "${hosts[0]}" timeout 150 "$vermio" "${common[@]}" --host --announce --min-players 4 --bind $net.1 \
   --mode timed --time-limit 20 --game-seed 777 --data-dir "$work/d1" --script "$work/steer1.txt" \
