@@ -244,6 +244,10 @@ void BM_ArenaFrameAtScale(benchmark::State& state) {
     gm.SetMapSizeOverride({Constants::MAP_WIDTH * k, Constants::MAP_HEIGTH * k});
     gm.SetFoodMaxOverride(static_cast<int>(static_cast<float>(Constants::FOOD_MAX) * area));
     gm.SetStepAllSnakes(true);
+    // Pools for an arena of this size (the defaults suit the normal one of ten snakes): about a
+    // thousand nodes a snake at the peak, food for the map and for the snakes that die.
+    gm.SetEntityReserve(static_cast<std::size_t>(snakes) * 1000, static_cast<std::size_t>(snakes) * 8,
+                        static_cast<std::size_t>(snakes) * 2);
     Data::GameParam param;
     param.mode = Data::GameMode::EndlessPVE;
     gm.CreateGame(param, false);
@@ -284,6 +288,7 @@ void BM_ArenaFrameAtScale(benchmark::State& state) {
     gm.SetStepAllSnakes(false);
     gm.SetMapSizeOverride({});
     gm.SetFoodMaxOverride(0);
+    gm.SetEntityReserve(16384, 2048, 512);
 }
 BENCHMARK(BM_ArenaFrameAtScale)
     ->Arg(100)

@@ -12,8 +12,9 @@ void NodeGrid::Reset(Vec2 mapSize) {
     m_h = std::max(1, static_cast<int>(mapSize.y / CELL) + 1);
     const auto cells = static_cast<std::size_t>(m_w) * static_cast<std::size_t>(m_h);
     if (m_cells.size() < cells) m_cells.resize(cells);
-    // Room for the nodes a crowded cell holds, so that a warm arena does not grow the lists.
-    for (std::size_t c = 0; c < cells; ++c) m_cells[c].reserve(32);
+    // Room for the nodes a crowded cell holds (a snake coiled up in it), so that a warm arena
+    // does not grow the lists.
+    for (std::size_t c = 0; c < cells; ++c) m_cells[c].reserve(256);
     m_slots.reserve(1024);
     m_slotHit.reserve(1024);
     m_places.reserve(1024);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "arena/data/Constants.h"
 #include "arena/data/GameContext.h"
 #include "arena/entity/SnakeNode.h"
+#include "arena/map/MapScript.h"
 #include "arena/player/SnakePlayer.h"
 
 namespace Vermio::Game::Map {
@@ -17,9 +19,14 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size) {
     m_listSnakeNode.clear();
     m_nodeRefs.clear();
     m_slotCounts.clear();
-    // Room for a crowded cell: the lists grow in a warm arena only past this.
-    m_listSnakeNode.reserve(128);
-    m_nodeRefs.reserve(128);
+    // Room for a crowded cell: the lists grow in a warm arena only past this. A cell of a larger
+    // map covers more ground and holds proportionally more nodes.
+    const Int2 normal{static_cast<int>(Constants::MAP_WIDTH) / Map::MapScript::XNUM,
+                      static_cast<int>(Constants::MAP_HEIGTH) / Map::MapScript::YNUM};
+    const long long area = static_cast<long long>(size.x) * size.y;
+    const auto scale = static_cast<std::size_t>(std::max(1LL, area / (static_cast<long long>(normal.x) * normal.y)));
+    m_listSnakeNode.reserve(64 * scale + 128);
+    m_nodeRefs.reserve(64 * scale + 128);
     m_slotCounts.reserve(16);
 }
 
@@ -48,8 +55,9 @@ void Region::ReserveFoodKinds() {
     m_mapFood.reserve(8);
     m_spareFoodLists.resize(7);
     for (FoodList& list : m_spareFoodLists) {
-        list.ids.reserve(64);
-        list.positions.reserve(64);
+        // A big snake dying here leaves a hundred items or more in one cell.
+        list.ids.reserve(256);
+        list.positions.reserve(256);
     }
 }
 
