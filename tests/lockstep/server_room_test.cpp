@@ -296,6 +296,26 @@ TEST_F(ServerFixture, AStartClearsReadyAndNothingReplacesTheRunningGame) {
     ASSERT_TRUE(Pump([&] { return ann.Count("NotifyGameStart") == 2 && bob.Count("NotifyGameStart") == 2; }));
 }
 
+TEST_F(ServerFixture, EveryoneReadyForTheNextGameStartsItWhenTheGameEnds) {
+    server.SetServerTimeout(500);
+    RoomPeer& ann = Peer(1001);
+    RoomPeer& bob = Peer(1002);
+    Join(ann, "Ann");
+    Join(bob, "Bob");
+    for (RoomPeer* p : {&ann, &bob}) p->rpc.RPC(RoomAddress(), "_RPC_RoomReady", p->userId);
+    ASSERT_TRUE(Pump([&] { return ann.Count("NotifyGameStart") == 1 && bob.Count("NotifyGameStart") == 1; }));
+    CallAndWait(ann, ann, "_RPC_RoomReady", 1001);
+    CallAndWait(bob, ann, "_RPC_RoomReady", 1002);
+    EXPECT_EQ(ann.Count("NotifyGameStart"), 1);
+
+    now = 10'000'000;  // nobody connected: the game ends, and the next begins without another call
+    ASSERT_TRUE(Pump([&] { return ann.Count("NotifyGameStart") == 2 && bob.Count("NotifyGameStart") == 2; }));
+    EXPECT_EQ(ann.Count("NotifyGameResult 2"), 1);
+    ASSERT_NE(server.Game(), nullptr);
+    EXPECT_EQ(server.Game()->State(), FSPGameState::Create);
+    EXPECT_EQ(server.Game()->GetPlayerCount(), 2);
+}
+
 TEST_F(ServerFixture, AMinimumPartyWaitsForItsLastPlayer) {
     server.Room()->SetMinPlayers(3);
     RoomPeer& ann = Peer(1001);
