@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <pthread.h>
 
@@ -179,12 +180,15 @@ int main(int argc, char** argv) {
     server.SetRoomPort(options.roomPort);
     server.SetFrameInterval(options.frameMs, GAME_CLIENT_FRAMES);
     server.SetServerTimeout(options.timeoutMs);
+    // Encoded before the server's thread exists: the first use of the records' descriptors
+    // builds them, and that belongs on one thread.
+    auto gameParam = GameParamBytes(options);
     if (!server.Start(0)) {
         std::fprintf(stderr, "vermio-server: cannot start the server (is port %d free?)\n", options.roomPort);
         return 1;
     }
     // Set before the ROOM line: no player can have joined yet.
-    server.Room()->SetCustomGameParam(GameParamBytes(options));
+    server.Room()->SetCustomGameParam(std::move(gameParam));
     server.Room()->SetMinPlayers(options.minPlayers);
 
     std::fprintf(stdout, "ROOM %s:%d\n", server.RoomIP().c_str(), server.RoomPort());
