@@ -14,6 +14,7 @@
 #include "Engine/Paths.h"
 #include "Engine/Platform/Bitmap.h"
 #include "UiTestSupport.h"
+#include "arena/GameManager.h"
 #include "module/ModuleManager.h"
 #include "modules/PVP/HostModule.h"
 #include "modules/PVP/PVPGame.h"
@@ -322,6 +323,47 @@ TEST_F(PvpScreens, DeathBoxFirstButtonLeavesSecondReborns) {
         EXPECT_FALSE(log.Contains(c.unexpected)) << c.button;
     }
     page->Attach(nullptr);
+}
+
+// The snake arrives through the lockstep frames (here a local one): the button is there only
+// while the player has none, and a press hides it until the snake comes.
+TEST_F(PvpScreens, TheCreateSnakeButtonIsThereWhileThePlayerHasNoSnake) {
+    auto& gm = Vermio::Game::GameManager::Instance();
+    ASSERT_TRUE(gm.LoadConfigTables());
+    Vermio::Module::PVP::PVPStartParam param;
+    param.gameParam.mode = Vermio::Game::Data::GameMode::EndlessPVP;
+    param.fspParam.set_uselocal(true);
+    param.fspParam.set_sid(1);
+    Vermio::Game::Data::PlayerData player;
+    player.id = 1;
+    player.userId = 7;
+    param.players.push_back(player);
+    Vermio::Module::PVP::PVPGame game;
+    ASSERT_TRUE(game.Start(param, 7, {}));
+    ui().OpenPage("PVP/UIPVPGamePage");
+    auto* page = Panel<UIPVPGamePage>("PVP/UIPVPGamePage");
+    ASSERT_NE(page, nullptr);
+    page->Attach(&game);
+    auto* button = Engine::FindBound<Engine::Button>(page->gameObject(), "btnReady");
+    ASSERT_NE(button, nullptr);
+    const auto shown = [&] { return button->gameObject()->activeSelf(); };
+    // The round's start creates the snake.
+    for (int i = 0; i < 300 && !gm.GetPlayer(1); ++i) scope.RunFrame();
+    ASSERT_NE(gm.GetPlayer(1), nullptr);
+    scope.RunFrame();
+    EXPECT_FALSE(shown());
+    gm.ReleasePlayer(1);
+    scope.RunFrame();
+    EXPECT_TRUE(shown());
+    page->OnBtnReady();
+    scope.RunFrame();
+    EXPECT_FALSE(shown());
+    for (int i = 0; i < 300 && !gm.GetPlayer(1); ++i) scope.RunFrame();
+    EXPECT_NE(gm.GetPlayer(1), nullptr);
+    for (int i = 0; i < 90; ++i) scope.RunFrame();  // past the press's grace
+    EXPECT_FALSE(shown());
+    page->Attach(nullptr);
+    game.Stop();
 }
 
 // ---- the room page's subscriptions ---------------------------------------------------------

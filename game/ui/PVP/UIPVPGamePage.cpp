@@ -1,6 +1,11 @@
 #include "ui/PVP/UIPVPGamePage.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 #include "Engine/Log.h"
+#include "Engine/Time.h"
+#include "arena/GameManager.h"
 #include "modules/PVP/PVPModule.h"
 #include "progression/UserManager.h"
 #include "runtime/TimeUtils.h"
@@ -58,6 +63,7 @@ void UIPVPGamePage::ForgetGame() {
 }
 
 void UIPVPGamePage::OnBtnReady() {
+    m_createdAt = Engine::Time::unscaledTime();
     if (m_btnReady) m_btnReady->gameObject()->SetActive(false);
     if (m_game) m_game->CreatePlayer();
 }
@@ -86,7 +92,12 @@ std::string UIPVPGamePage::ResultText(const PVPGame& game) {
     for (const auto& player : game.m_listPlayerData) {
         text += "\n[" + std::to_string(player.id) + "] " + player.name;
     }
-    if (game.FinalHash() != 0) text += "\nhash " + std::to_string(game.FinalHash());
+    if (game.FinalHash() != 0) {
+        // As the final log line writes it, so the two can be compared.
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016" PRIx64, game.FinalHash());
+        text += "\nhash " + std::string(hex);
+    }
     return text;
 }
 
@@ -105,6 +116,11 @@ void UIPVPGamePage::Update() {
     PVPModule* module = PVPModule::Find();
     // The module stops the game from inside its end event, before this page hears it.
     if (module && module->GetGame() != m_game) return OnGameEnd();
+    // The create-snake button is there while the player has no snake: before the round's start
+    // creates one, and after a death that was not answered with a rebirth.
+    const bool noSnake = Game::GameManager::Instance().GetPlayer(m_game->m_mainPlayerId) == nullptr &&
+                         Engine::Time::unscaledTime() - m_createdAt > 1.0f;
+    if (m_btnReady && m_btnReady->gameObject()->activeSelf() != noSnake) m_btnReady->gameObject()->SetActive(noSnake);
     const int seconds = m_game->IsTimelimited() ? m_game->GetRemainTime() : m_game->GetElapsedTime();
     const std::string text = Tarn::TimeUtils::GetTimeString("%hh:%mm:%ss", seconds);
     if (m_txtTimeInfo && m_txtTimeInfo->text() != text) m_txtTimeInfo->SetText(text);

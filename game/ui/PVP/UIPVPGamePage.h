@@ -45,6 +45,7 @@ private:
     Engine::Text* m_txtTimeInfo = nullptr;
     Module::PVP::PVPGame* m_game = nullptr;
     Engine::EventHandle m_hDie = 0, m_hEnd = 0;
+    float m_createdAt = -10;  // when the create-snake button was pressed (the snake arrives a moment later)
 };
 
 }  // namespace Vermio::UI::PVP

@@ -80,6 +80,7 @@ void UIRoomFindWnd::OnImageLoaded(const std::optional<std::vector<std::uint8_t>>
         m_TexImage = Engine::Resized(*bitmap, IMAGE_SIZE, IMAGE_SIZE);
         const std::string text = Tarn::Codec::QRCodeUtils::DecodeFromImage(*m_TexImage);
         m_ImageInfo = text.empty() ? "二维码解析失败！" : "二维码解析成功！";
+        Engine::Log::Info("OnImageLoaded() " + m_ImageInfo + " " + text);
         SetAddress(text);
     } catch (const std::exception& e) {
         m_ImageInfo = std::string("Error:") + e.what();
