@@ -145,10 +145,16 @@ void SnakeNode::AddOneKillNum() {
 
 void SnakeNode::UpdateRegion() {
     if (m_mapScript == nullptr || !isKeyNode) return;
-    const Int2 now = m_mapScript->getRegionIndexPosition(Position());
-    if (now == m_indexPosition) return;
+    UpdateRegionTo(m_mapScript->getRegionIndexPosition(Position()));
+}
+
+void SnakeNode::UpdateRegionTo(Int2 now) {
+    if (m_mapScript == nullptr || !isKeyNode || now == m_indexPosition) return;
+    // The binding in the old list, before the new one replaces it: it finds the entry at once.
+    const std::uint64_t oldSeq = m_bindSeq;
     if (Map::Region* region = m_mapScript->getRegionByIndexPosition(now)) region->bindSnakeNode(m_globalId, this);
-    if (Map::Region* old = m_mapScript->getRegionByIndexPosition(m_indexPosition)) old->unbindSnakeNode(m_globalId);
+    if (Map::Region* old = m_mapScript->getRegionByIndexPosition(m_indexPosition))
+        old->unbindSnakeNode(m_globalId, oldSeq);
     setRegionIndexPosition(now);
 }
 

@@ -90,6 +90,8 @@ public:
     // Region upkeep (done once per rendered frame, or per step in multiplayer arenas): binds
     // the node to the region of its current position when that differs from its stored one.
     void UpdateRegion();
+    // The same, given the region of the node's point (its trail's cell of it).
+    void UpdateRegionTo(Int2 now);
 
     // The binding of this node in its region's list (0: in none); the region sets it.
     std::uint64_t BindSeq() const { return m_bindSeq; }

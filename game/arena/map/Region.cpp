@@ -123,8 +123,16 @@ std::uint64_t Region::getRandomFoodId() const {
     return 0;
 }
 
-void Region::unbindSnakeNode(std::uint64_t nodeID) {
-    const auto found = std::find(m_listSnakeNode.begin(), m_listSnakeNode.end(), nodeID);
+void Region::unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq) {
+    auto found = m_listSnakeNode.end();
+    if (seq != 0) {
+        const auto ref = std::lower_bound(m_nodeRefs.begin(), m_nodeRefs.end(), seq,
+                                          [](const NodeRef& r, std::uint64_t s) { return r.seq < s; });
+        const auto i = ref - m_nodeRefs.begin();
+        if (ref != m_nodeRefs.end() && ref->seq == seq && m_listSnakeNode[static_cast<std::size_t>(i)] == nodeID)
+            found = m_listSnakeNode.begin() + i;
+    }
+    if (found == m_listSnakeNode.end()) found = std::find(m_listSnakeNode.begin(), m_listSnakeNode.end(), nodeID);
     if (found == m_listSnakeNode.end()) return;
     const auto at = found - m_listSnakeNode.begin();
     const NodeRef& ref = m_nodeRefs[static_cast<std::size_t>(at)];

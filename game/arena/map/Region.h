@@ -46,7 +46,10 @@ public:
     // Key nodes by id. The node (when given) is kept beside its id, so that the frame step
     // reaches it and its snake without a registry lookup; the ids stay the list's content.
     void bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node = nullptr);
-    void unbindSnakeNode(std::uint64_t nodeID);  // removes the first occurrence
+    // Removes the first occurrence. `seq`, when known, is the binding the entry was made with:
+    // the list is in binding order, so it is found without walking the list (ids are unique in a
+    // list; a wrong guess falls back to the walk).
+    void unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq = 0);
     const std::vector<std::uint64_t>& getAllSnakeNode() const { return m_listSnakeNode; }
     int getAllSnakeNodeNum() const { return static_cast<int>(m_listSnakeNode.size()); }
     struct NodeRef {

@@ -478,16 +478,19 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
     // other nodes key nodes, so then every one is looked at.
     (void)map;
     const Data::SnakeData& data = m_data->snakeData;
-    if (m_trail.CellsAt(0).region != m_bodyRegion[0]) m_head->UpdateRegion();
+    if (m_trail.CellsAt(0).region != m_bodyRegion[0]) m_head->UpdateRegionTo(m_trail.CellsAt(0).region);
     const int step = KeyStepOf(data);
     const auto check = [&](int lo, int hi) {
-        for (int i = (lo + step - 1) / step * step; i <= hi; i += step)
-            if (m_trail.CellsAt(i).region != m_bodyRegion[static_cast<std::size_t>(i)])
-                m_body[static_cast<std::size_t>(i)]->UpdateRegion();
+        for (int i = (lo + step - 1) / step * step; i <= hi; i += step) {
+            const Int2 now = m_trail.CellsAt(i).region;
+            if (now != m_bodyRegion[static_cast<std::size_t>(i)])
+                m_body[static_cast<std::size_t>(i)]->UpdateRegionTo(now);
+        }
     };
     if (m_regionStep != step) check(1, data.length);
     else m_trail.ForEachMovedRange(m_regionSince, Trail::REGION_EDGE, check);
-    if (m_trail.CellsAt(m_trail.Count() - 1).region != m_tailRegion) m_tail->UpdateRegion();
+    const Int2 tailNow = m_trail.CellsAt(m_trail.Count() - 1).region;
+    if (tailNow != m_tailRegion) m_tail->UpdateRegionTo(tailNow);
     m_regionSince = m_trail.Laid();
     m_regionStep = step;
     m_trail.Settle(Trail::REGION_EDGE);
