@@ -4,6 +4,7 @@
 // contract: two devices stay in step only while they make the same draws in the same order.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
@@ -373,8 +374,17 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
         const int x1 = NodeGrid::Axis(head.x + reach + maxHit, size.x);
         const int y0 = NodeGrid::Axis(head.y - reach - maxHit, size.y);
         const int y1 = NodeGrid::Axis(head.y + reach + maxHit, size.y);
+        const float cellReach = reach + maxHit;
+        constexpr float inf = std::numeric_limits<float>::infinity();
         for (int x = x0; x <= x1; ++x) {
+            // Edge cells also hold the points off the map beside them.
+            const float cx0 = x == 0 ? -inf : static_cast<float>(x) * NodeGrid::CELL;
+            const float cx1 = x == size.x - 1 ? inf : static_cast<float>(x + 1) * NodeGrid::CELL;
             for (int y = y0; y <= y1; ++y) {
+                const float cy0 = y == 0 ? -inf : static_cast<float>(y) * NodeGrid::CELL;
+                const float cy1 = y == size.y - 1 ? inf : static_cast<float>(y + 1) * NodeGrid::CELL;
+                // A corner cell of the block can lie wholly out of reach.
+                if (DistanceToBox(head, {cx0, cy0}, {cx1, cy1}) > cellReach) continue;
                 for (const NodeGrid::Entry& e : m_grid.At(x, y)) {
                     const Vec2 pos = m_grid.PlaceOf(e);
                     if (Beyond(head, pos, reach + m_grid.SlotHit(e.slot))) continue;
