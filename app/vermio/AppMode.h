@@ -12,6 +12,10 @@
 #include "Engine/CommandLine.h"
 #include "Engine/Math.h"
 
+namespace Engine {
+class Text;
+}
+
 namespace Vermio::App {
 
 struct Mode {
@@ -31,6 +35,9 @@ const Mode* SelectMode(const std::vector<Mode>& modes);
 // none), the logged-in user, the sound channels, the arena's services and views, and the
 // controls' hand setting.
 void PrepareArenaPlay(Engine::Color background = Engine::Color::FromRGBA8(22, 26, 34));
+
+// A line of white outlined text at the top left of its own screen canvas (over the arena).
+Engine::Text* MakeStatusLine(const std::string& name, float width);
 
 // The modes (one file each).
 Mode ArenaMode();  // --arena [--lobby]

@@ -7,11 +7,9 @@
 
 #include "AppMode.h"
 #include "Engine/Camera.h"
-#include "Engine/Canvas.h"
 #include "Engine/GameObject.h"
 #include "Engine/Input.h"
 #include "Engine/Log.h"
-#include "Engine/RectTransform.h"
 #include "Engine/Text.h"
 #include "Engine/Transform.h"
 #include "arena/GameManager.h"
@@ -80,21 +78,6 @@ private:
     Engine::EventHandle m_die = 0;
 };
 
-Engine::Text* MakeStatusLine() {
-    Engine::GameObject* root = Engine::GameObject::Create("ArenaStatus");
-    root->AddComponent<Engine::Canvas>()->sortingOrder = 5;
-    Engine::GameObject* go = Engine::GameObject::Create("status", root);
-    auto* text = go->AddComponent<Engine::Text>();
-    text->fontSize = 26;
-    text->alignment = Engine::TextAnchor::UpperLeft;
-    text->color = Engine::Color::white();
-    text->outlineColor = Engine::Color{0, 0, 0, 0.7f};
-    text->raycastTarget = false;
-    text->rectTransform()->SetAnchorPreset(Engine::AnchorPreset::TopLeft, {16, -12});
-    text->rectTransform()->SetSizeDelta({600, 40});
-    return text;
-}
-
 bool StartArena() {
     PrepareArenaPlay();
 
@@ -116,7 +99,7 @@ bool StartArena() {
         GameInput::OnVkey.Add([](int vkey, float arg) { GameManager::Instance().InputVKey(vkey, arg, USER); });
     }
     Engine::GameObject* driver = Engine::GameObject::Create("ArenaMode");
-    driver->AddComponent<ArenaDriver>()->status = MakeStatusLine();
+    driver->AddComponent<ArenaDriver>()->status = MakeStatusLine("ArenaStatus", 600);
     Engine::Log::Info("Vermio::Arena endless arena: steer with the joystick, WASD, arrows, mouse or a controller; "
                       "boost with space, the button, the left mouse button or A");
     return true;

@@ -1,6 +1,9 @@
 #include "AppMode.h"
 #include "Engine/Camera.h"
+#include "Engine/Canvas.h"
 #include "Engine/GameObject.h"
+#include "Engine/RectTransform.h"
+#include "Engine/Text.h"
 #include "arena/data/Constants.h"
 #include "progression/PrefsManager.h"
 #include "progression/UserManager.h"
@@ -28,6 +31,21 @@ void PrepareArenaPlay(Engine::Color background) {
     ArenaServicesImpl::Install();
     Game::View::ArenaViews::Install();
     Game::View::GameInput::SetLeftHandedQuery([] { return PrefsManager::IsOpLeftHand(); });
+}
+
+Engine::Text* MakeStatusLine(const std::string& name, float width) {
+    Engine::GameObject* root = Engine::GameObject::Create(name);
+    root->AddComponent<Engine::Canvas>()->sortingOrder = 5;
+    Engine::GameObject* go = Engine::GameObject::Create("status", root);
+    auto* text = go->AddComponent<Engine::Text>();
+    text->fontSize = 26;
+    text->alignment = Engine::TextAnchor::UpperLeft;
+    text->color = Engine::Color::white();
+    text->outlineColor = Engine::Color{0, 0, 0, 0.7f};
+    text->raycastTarget = false;
+    text->rectTransform()->SetAnchorPreset(Engine::AnchorPreset::TopLeft, {16, -12});
+    text->rectTransform()->SetSizeDelta({width, 40});
+    return text;
 }
 
 }  // namespace Vermio::App

@@ -12,12 +12,10 @@
 
 #include "AppMode.h"
 #include "CommandScript.h"
-#include "Engine/Canvas.h"
 #include "Engine/Component.h"
 #include "Engine/GameObject.h"
 #include "Engine/Input.h"
 #include "Engine/Log.h"
-#include "Engine/RectTransform.h"
 #include "Engine/Text.h"
 #include "arena/ArenaHash.h"
 #include "arena/GameManager.h"
@@ -114,21 +112,6 @@ private:
     Engine::EventHandle m_fixed = 0;
 };
 
-Engine::Text* MakeStatusLine() {
-    Engine::GameObject* root = Engine::GameObject::Create("ReplayStatus");
-    root->AddComponent<Engine::Canvas>()->sortingOrder = 5;
-    Engine::GameObject* go = Engine::GameObject::Create("status", root);
-    auto* text = go->AddComponent<Engine::Text>();
-    text->fontSize = 24;
-    text->alignment = Engine::TextAnchor::UpperLeft;
-    text->color = Engine::Color::white();
-    text->outlineColor = Engine::Color{0, 0, 0, 0.7f};
-    text->raycastTarget = false;
-    text->rectTransform()->SetAnchorPreset(Engine::AnchorPreset::TopLeft, {16, -12});
-    text->rectTransform()->SetSizeDelta({900, 40});
-    return text;
-}
-
 bool StartReplay() {
     std::ifstream in(g_file, std::ios::binary);
     if (!in) {
@@ -163,7 +146,7 @@ bool StartReplay() {
     gm.CreateGame(param, false);
     if (!gm.IsRunning()) return false;
     for (const ArenaRun::PlayerLine& p : driver->script.players) driver->players.push_back(p.id);
-    driver->status = MakeStatusLine();
+    driver->status = MakeStatusLine("ReplayStatus", 900);
     Engine::Log::Info("Vermio::Replay " + g_file + ": mode " + std::to_string(driver->header.mode) + ", seed " +
                       std::to_string(driver->header.seed) + ", " + std::to_string(driver->header.frames) + " frames, " +
                       std::to_string(driver->players.size()) + " players; Tab: next player");

@@ -4,8 +4,8 @@
 #include "Engine/GameObject.h"
 #include "Engine/Text.h"
 #include "Engine/Transform.h"
-#include "arena/data/Constants.h"
 #include "arena/entity/SnakeNode.h"
+#include "view/GameCamera.h"
 #include "view/VSnakeNode.h"
 
 namespace Vermio::Game::View {
@@ -21,7 +21,8 @@ void showName::Bind(const Entity::Snake::SnakeNode& head) {
     m_head = &head;
     if (!nametxt) return;
     Engine::GameObject* label = LabelObject();
-    const bool isUser = head.PlayerData() && head.getSnakeId() == static_cast<std::uint32_t>(Constants::MY_SINGLE_ID);
+    // This computer's player, not player 1: in a multiplayer game that is another computer's.
+    const bool isUser = head.PlayerData() && head.getSnakeId() == GameCamera::FocusPlayerId;
     if (isUser || !head.PlayerData()) {
         label->SetActive(false);
         return;

@@ -7,14 +7,7 @@
 # ended by its pid; every wait has a limit that only catches a hang.
 set -uo pipefail
 vermio=$1 arena_run=$2 dir=$3 case=${4:-play}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  [ -n "${KEEP:-}" ] || rm -rf "$work"  # KEEP=1 keeps the logs
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; for f in "$work"/*.log; do echo "== $f"; grep -v EnterFrame "$f" | tail -25; done; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/pvp_common.sh"
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # A small offscreen window on the fixed frame clock: the scripts' waits are real seconds.
@@ -27,12 +20,7 @@ timeout 120 "$vermio" "${common[@]}" --host --mode timed --time-limit 20 --game-
   >"$work/a.log" 2>&1 &
 pids+=($!)
 host=$!
-room=""
-for _ in $(seq 300); do
-  room=$(grep -m1 -o 'ROOM [0-9.]*:[0-9]*' "$work/a.log" 2>/dev/null | cut -d' ' -f2)
-  [ -n "$room" ] && break
-  sleep 0.1
-done
+room=$(wait_room "$work/a.log")
 [ -n "$room" ] || fail "the host printed no ROOM line"
 
 timeout 120 "$vermio" "${common[@]}" --join "$room" --data-dir "$work/b" --record "$work/b.rec" \

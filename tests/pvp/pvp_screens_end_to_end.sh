@@ -9,14 +9,7 @@
 # every wait has a limit that only catches a hang.
 set -uo pipefail
 vermio=$1 arena_run=$2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  [ -n "${KEEP:-}" ] || rm -rf "$work"  # KEEP=1 keeps the logs
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; for f in "$work"/*.log; do echo "== $f"; grep -v EnterFrame "$f" | tail -30; done; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/pvp_common.sh"
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # Room announcements stay on loopback; the joiner types the address, so a port held by a test
@@ -42,12 +35,7 @@ timeout 150 "$vermio" --multiplayer "${common[@]}" --mode timed --time-limit 20 
   --record "$work/a.rec" --script "$work/host.txt" >"$work/a.log" 2>&1 &
 pids+=($!)
 host=$!
-room=""
-for _ in $(seq 600); do
-  room=$(grep -m1 -o 'ROOM [0-9.]*:[0-9]*' "$work/a.log" 2>/dev/null | cut -d' ' -f2)
-  [ -n "$room" ] && break
-  sleep 0.1
-done
+room=$(wait_room "$work/a.log")
 [ -n "$room" ] || fail "the host window printed no ROOM line"
 
 # The joiner plays the whole game: loading page, home page, its multiplayer button (pressed

@@ -7,6 +7,8 @@
 #   room.png        the joiner's room page: two ready players and a third who is not ready
 #   game_host.png, game_join.png  both players' game pages about ten seconds into the game
 #   end_host.png, end_join.png    the end box of both
+#   replay_p1.png, replay_p2.png  vermio --replay of the host's record, eight seconds in, following
+#                   the first player and (after Tab) the second
 # The third player (headless, never ready) leaves after a while, and the room starts the game.
 # Checks: the QR code read from host.png is the logged ROOM text; both players end on the same
 # final line. Usage: pvp_screenshots.sh VERMIO OUTDIR (KEEP=1 keeps the logs).
@@ -14,14 +16,7 @@ set -uo pipefail
 vermio=$1 out=$2
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  [ -n "${KEEP:-}" ] && echo "logs in $work" || rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; for f in "$work"/*.log; do echo "== $f"; grep -v EnterFrame "$f" | tail -20; done; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/pvp_common.sh"
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 port=$((40000 + RANDOM % 20000))
@@ -66,16 +61,12 @@ quit
 EOF
 sed -i "s|^boost press\$|&\nscreenshot $out/game_host.png|" "$work/a.txt"
 
-timeout 200 "$vermio" "${view[@]}" --mode timed --time-limit 30 --data-dir "$work/a" --script "$work/a.txt" \
+timeout 200 "$vermio" "${view[@]}" --mode timed --time-limit 30 --data-dir "$work/a" --record "$work/a.rec" \
+  --script "$work/a.txt" \
   >"$work/a.log" 2>&1 &
 pids+=($!)
 host=$!
-room=""
-for _ in $(seq 600); do
-  room=$(grep -m1 -o 'ROOM [0-9.]*:[0-9]*' "$work/a.log" 2>/dev/null | cut -d' ' -f2)
-  [ -n "$room" ] && break
-  sleep 0.1
-done
+room=$(wait_room "$work/a.log")
 [ -n "$room" ] || fail "the host printed no ROOM line"
 
 # The third player keeps the room from starting until it leaves.
@@ -123,7 +114,13 @@ scanned=$(grep -o 'OnImageLoaded() 二维码解析成功！ [0-9.:]*' "$work/b.l
 line_a=$(grep -o 'PVP final frame [0-9]* hash [0-9a-f]*' "$work/a.log")
 line_b=$(grep -o 'PVP final frame [0-9]* hash [0-9a-f]*' "$work/b.log")
 [ -n "$line_a" ] && [ "$line_a" = "$line_b" ] || fail "ends differ: host '$line_a', joiner '$line_b'"
-for f in host finder finder_scan room game_host game_join end_host end_join; do
+# The host's record played back: the camera on the first player, then (Tab) on the second.
+printf 'wait 8s\nscreenshot %s\nwait 1\nkey press Tab\nwait 1s\nscreenshot %s\nwait 1\nquit\n' \
+  "$out/replay_p1.png" "$out/replay_p2.png" >"$work/r.txt"
+timeout 200 "$vermio" --window 960x540 --fixed-fps 60 --replay "$work/a.rec" --script "$work/r.txt" \
+  >"$work/r.log" 2>&1 || fail "the replay failed"
+[ "$(grep -c 'following player' "$work/r.log")" -eq 2 ] || fail "Tab did not move the replay's camera to the second player"
+for f in host finder finder_scan room game_host game_join end_host end_join replay_p1 replay_p2; do
   [ -s "$out/$f.png" ] || fail "no $f.png"
 done
 echo "ROOM $room; QR of host.png: $scanned; $line_a; pictures in $out"

@@ -3,6 +3,7 @@
 #include "Engine/SpriteRenderer.h"
 #include "Engine/Text.h"
 #include "ViewTestSupport.h"
+#include "view/GameCamera.h"
 #include "view/ShowName.h"
 #include "view/VInvincible.h"
 #include "view/VSnakeHeadInk.h"
@@ -153,6 +154,21 @@ TEST_F(SnakeViewTest, NamesShowAboveOtherSnakesUprightButNeverForTheUser) {
     EXPECT_NEAR(label->rotation(), 0.0f, 1e-3f);
     EXPECT_NEAR(label->position().x, head->position().x, 1e-3f);
     EXPECT_GT(label->position().y, head->position().y);
+}
+
+// In a multiplayer game this computer's player may be any id: its snake is the unnamed one.
+TEST_F(SnakeViewTest, TheUnnamedSnakeIsThisComputersPlayersNotPlayerOnes) {
+    View::GameCamera::FocusPlayerId = 2;
+    SnakePlayer* first = Place(1, {1000, 1000});
+    SnakePlayer* mine = Place(2, {2000, 1000});
+    Frames(2);
+    auto* firstName = ViewOf<VSnakeNode>(first->Head())->GetComponent<View::showName>();
+    auto* myName = ViewOf<VSnakeNode>(mine->Head())->GetComponent<View::showName>();
+    View::GameCamera::FocusPlayerId = 1;
+    ASSERT_NE(firstName, nullptr);
+    ASSERT_NE(myName, nullptr);
+    EXPECT_TRUE(firstName->nametxt->isActiveAndEnabled());
+    EXPECT_FALSE(myName->nametxt->isActiveAndEnabled());
 }
 
 TEST_F(SnakeViewTest, AReusedHeadShowsItsNewSnakesName) {

@@ -106,6 +106,7 @@ void UIPVPGamePage::OnGameEnd() {
     const std::string result = ResultText(*m_game);
     m_game = nullptr;  // stopped by the module: its handlers are gone with it
     m_hDie = m_hEnd = 0;
+    if (m_btnReady) m_btnReady->gameObject()->SetActive(false);  // no snake to create any more
     UIAPI::ShowMsgBox("游戏结束", result, "确定",
                       [](const std::any&) { Tarn::UI::Framework::UIManager::Instance().GoBackPage(); });
 }
