@@ -199,6 +199,41 @@ TEST_F(Offscreen, TextPutsGlyphsInsideItsRectangle) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(Offscreen, BestFitTextFitsAgainWhenItsWordsOrItsRectangleChange) {
+    ASSERT_NO_FATAL_FAILURE(EngineTest::RequireProjectFonts());
+    camera->backgroundColor = Color::black();
+    GameObject* ui = GameObject::Create("Canvas");
+    ui->AddComponent<Canvas>()->referenceResolution = {320, 180};
+    auto* t = GameObject::Create("Label", ui)->AddComponent<Text>();
+    t->fontSize = 40;
+    t->bestFit = true;
+    t->minFontSize = 6;
+    t->wrap = false;
+    t->rectTransform()->SetSizeDelta({120, 60});
+    // Rows with lit pixels: the drawn size of the glyphs.
+    const auto inkRows = [&] {
+        const Bitmap b = Frame();
+        int rows = 0;
+        for (int y = 0; y < 180; ++y) {
+            bool lit = false;
+            for (int x = 0; x < 320 && !lit; ++x) lit = (Px(b, x, y) >> 8 & 0xFF) > 128;
+            rows += lit;
+        }
+        return rows;
+    };
+    t->SetText("HH");
+    const int fits = inkRows();
+    t->SetText("HHHHHHHHHHHH");
+    const int shrunk = inkRows();
+    EXPECT_LT(shrunk, fits);
+    t->SetText("HH");  // the same rectangle: the size found for the long text must not stay
+    EXPECT_EQ(inkRows(), fits);
+    t->SetText("HHHHHHHHHHHH");
+    EXPECT_EQ(inkRows(), shrunk);
+    t->rectTransform()->SetSizeDelta({310, 60});
+    EXPECT_GT(inkRows(), shrunk);
+}
+
 TEST_F(Offscreen, CaptureScreenshotWritesThePngAfterTheFrameIsDrawn) {
     Square(Color::FromRGBA8(0, 0, 255), {0, 0});
     const std::filesystem::path file = m_dir / "shot.png";

@@ -7,10 +7,12 @@
 #include "Engine/Audio.h"
 #include "Engine/Button.h"
 #include "Engine/Layout.h"
+#include "Engine/Platform/Ads.h"
 #include "Engine/Text.h"
 #include "SessionTestSupport.h"
 #include "progression/PrefsManager.h"
 #include "services/AudioChannels.h"
+#include "services/RewardedAdsButton.h"
 #include "services/SoundBank.h"
 #include "ui/PVE/PVEScreens.h"
 #include "ui/PVE/UIKillWnd.h"
@@ -152,6 +154,50 @@ TEST_F(Screens, CoinRebirthNeedsFifteenHundredCoins) {
     }
 }
 
+// A video service whose outcome the test gives.
+struct HeldAds : Engine::Platform::IAdsService {
+    bool ready = true;
+    void Initialize(std::string_view, bool) override {}
+    bool IsInitialized() const override { return true; }
+    bool IsReady(std::string_view) const override { return ready; }
+    void Show(std::string_view) override {}
+    void LoadBanner(std::string_view) override {}
+    bool IsBannerLoaded() const override { return false; }
+    void ShowBanner(Engine::Platform::BannerPosition) override {}
+    void HideBanner(bool) override {}
+};
+
+TEST_F(Screens, RebornCountdownWaitsForTheVideoItsButtonStarted) {
+    for (const bool ready : {true, false}) {
+        SCOPED_TRACE(ready ? "video shown" : "no video to show");
+        auto fake = std::make_unique<HeldAds>();
+        HeldAds* ads = fake.get();
+        ads->ready = ready;
+        Engine::Platform::SetAds(std::move(fake));
+        RewardedVideo::Reset();
+        auto game = Play(Data::GameMode::EndlessPVE);
+        KillUser();
+        Frames(55);
+        auto* wnd = Window<UIRebornWnd>(PVEScreens::UIRebornWnd);
+        ASSERT_TRUE(wnd->IsOpen());
+        wnd->adsBtn->myButton->Press();  // the window's handler and the button's own, as a click runs them
+        Frames(7 * 50);                  // longer than the countdown
+        if (ready) {
+            EXPECT_TRUE(wnd->IsOpen());
+            EXPECT_FALSE(IsOpen(PVEScreens::UISettlementWnd));
+            ads->onFinish(RewardedAdsButton::DEFAULT_PLACEMENT, Engine::Platform::AdResult::Finished);
+            EXPECT_TRUE(IsOpen(PVEScreens::UIRebornTipsWnd));
+            EXPECT_FALSE(wnd->IsOpen());
+        } else {
+            EXPECT_TRUE(IsOpen(PVEScreens::UISettlementWnd));
+        }
+        module->StopGame();
+        UIManager::Instance().CloseAllLoadedPanels();
+        RewardedVideo::Reset();
+        Engine::Platform::SetAds(nullptr);
+    }
+}
+
 TEST_F(Screens, KillClipHonoursTheSoundSwitch) {
     auto game = Play(Data::GameMode::EndlessPVE);
     game->m_pause = true;  // no kills of the arena's own meanwhile
@@ -204,6 +250,25 @@ TEST_F(Screens, SettlementStoresTheRecordsAndCountsTheLengthUp) {
     EXPECT_EQ(module->GetCurrentGame(), nullptr);
     EXPECT_FALSE(gm.IsRunning());
     PrefsManager::SetRandom(nullptr);
+}
+
+TEST_F(Screens, AgainShowsTheRecordJustSetAndAFreshLengthKillsAndClock) {
+    auto game = Play(Data::GameMode::TimelimitPVE);
+    Frames(100);
+    gm.getUserPlayerData()->snakeData.m_experience = 600;
+    gm.getUserPlayerData()->killNum = 7;
+    gm.SortTheSnakes();
+    ASSERT_EQ(TextOf(page->nowLength), "600");
+    ASSERT_EQ(TextOf(page->killNum), "7");
+    game->Terminate();
+    Window<UISettlementWnd>(PVEScreens::UISettlementWnd)->OnBtnAgain();
+    EXPECT_EQ(TextOf(page->bestScore), "600");
+    EXPECT_EQ(TextOf(page->nowLength), std::to_string(Constants::SNAKE_INIT_NODES));
+    EXPECT_EQ(TextOf(page->killNum), "0");
+    EXPECT_EQ(TextOf(page->txtTimeInfo), "05:00");
+    Frames(5);
+    EXPECT_EQ(TextOf(page->bestScore), "600");  // the new record, not the one the page opened with
+    EXPECT_EQ(TextOf(page->txtTimeInfo), "04:59");
 }
 
 TEST_F(Screens, AfterThreeGamesThePageHearsEachEventOnce) {

@@ -62,6 +62,16 @@ private:
     std::shared_ptr<const detail::TextBlock> m_block;    // last layout
     std::shared_ptr<const detail::TextBlock> m_drawn;    // last drawn block (skips the cache lookup)
     std::shared_ptr<const detail::TextBlock> m_outline;
+    // bestFit: the size found for the last inputs; searched again only when one of them changes.
+    struct Fit {
+        std::string text;
+        float scale = 0, width = 0, height = 0, lineSpacing = 0;
+        int fontSize = 0, minFontSize = 0, cjk = -1;
+        FontStyle style = FontStyle::Normal;
+        bool wrap = false;
+        int size = 0;  // 0: none yet
+        bool operator==(const Fit&) const = default;
+    } m_fit;
 };
 
 // Font lookup, exposed for tests and tools.

@@ -222,7 +222,7 @@ TTF_Font* FontLibrary::Font(int face, FontStyle style, int pixels, int outline) 
 }
 
 int CjkFormOf(std::string_view language) {
-    const std::string code = Paths::LanguageFromLocale(language.empty() ? Paths::SystemLanguage() : std::string(language));
+    const std::string code = language.empty() ? Paths::SystemLanguage() : Paths::LanguageFromLocale(language);
     if (code == "zh-TW") return kCjkTraditional;
     if (code == "ja") return kCjkJapanese;
     if (code == "ko") return kCjkKorean;

@@ -303,13 +303,24 @@ std::shared_ptr<TextBlock> Dilate(const TextBlock& base, int radius) {
 constexpr std::size_t kCacheEntries = 1024;
 constexpr std::size_t kCacheBytes = 64u << 20;
 
+struct KeyHash {
+    std::size_t operator()(const TextKey& k) const noexcept {
+        std::size_t h = std::hash<std::string>{}(k.text);
+        for (const int v :
+             {k.pixels, static_cast<int>(k.style), k.wrapPixels, k.align, k.spacingPercent, k.outline, k.cjk})
+            h = h * 1000003u ^ std::hash<int>{}(v);
+        return h;
+    }
+};
+
+// Keyed by the TextKey itself: a lookup (every text whose words or size changed) builds no id.
 struct Cache {
     struct Entry {
-        std::string id;
+        TextKey key;
         std::shared_ptr<TextBlock> block;
     };
     std::list<Entry> lru;  // most recent first
-    std::unordered_map<std::string, std::list<Entry>::iterator> index;
+    std::unordered_map<TextKey, std::list<Entry>::iterator, KeyHash> index;
     std::size_t bytes = 0;
 };
 Cache& TheCache() {
@@ -318,14 +329,6 @@ Cache& TheCache() {
 }
 
 std::size_t BytesOf(const TextBlock& b) { return b.texture ? static_cast<std::size_t>(b.texture->width()) * b.texture->height() * 4 : 0; }
-
-std::string IdOf(const TextKey& k) {
-    std::string id = k.text;
-    id += '\x1f';
-    id += std::to_string(k.pixels) + ',' + std::to_string(static_cast<int>(k.style)) + ',' + std::to_string(k.wrapPixels) + ',' +
-          std::to_string(k.align) + ',' + std::to_string(k.spacingPercent) + ',' + std::to_string(k.outline) + ',' + std::to_string(k.cjk);
-    return id;
-}
 
 }  // namespace
 
@@ -337,8 +340,7 @@ std::shared_ptr<const TextBlock> LayoutText(const TextKey& given, bool raster) {
     }
     const TextKey& key = given.cjk < 0 ? resolved : given;
     Cache& c = TheCache();
-    const std::string id = IdOf(key);
-    auto it = c.index.find(id);
+    auto it = c.index.find(key);
     if (it != c.index.end()) {
         c.lru.splice(c.lru.begin(), c.lru, it->second);
         std::shared_ptr<TextBlock>& b = it->second->block;
@@ -355,12 +357,12 @@ std::shared_ptr<const TextBlock> LayoutText(const TextKey& given, bool raster) {
     } else {
         block = Build(key, raster);
     }
-    c.lru.push_front({id, block});
-    c.index.emplace(id, c.lru.begin());
+    c.lru.push_front({key, block});
+    c.index.emplace(key, c.lru.begin());
     c.bytes += BytesOf(*block);
     while (c.lru.size() > kCacheEntries || (c.bytes > kCacheBytes && c.lru.size() > 1)) {
         c.bytes -= BytesOf(*c.lru.back().block);
-        c.index.erase(c.lru.back().id);
+        c.index.erase(c.lru.back().key);
         c.lru.pop_back();
     }
     return block;

@@ -31,9 +31,11 @@ struct Texture::Native {
         }
     };
     std::vector<Variant> variants;
-    // Quads asked for in recent frames but not made yet (9-sliced panels ask for nine).
-    static constexpr int kCandidates = 12;
-    Variant candidates[kCandidates];      // lastFrame: when it was last asked for
+    std::uint32_t purgedFrame = 0;  // when idle variants were last dropped
+    // Quads asked for in recent frames but not made yet (9-sliced panels ask for nine, and a
+    // sheet may back several panels: a ring shorter than one frame's asks never fills).
+    static constexpr int CANDIDATES = 32;
+    Variant candidates[CANDIDATES];  // lastFrame: when it was last asked for
     int nextCandidate = 0;
 };
 

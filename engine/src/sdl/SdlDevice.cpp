@@ -35,7 +35,11 @@ void DestroyNative(Texture::Native& n) {
     n.device = 0;
 }
 
-constexpr std::size_t kMaxVariantsPerTexture = 8;
+// One sprite sheet can back several 9-sliced panels of different sizes (five scaled pieces
+// each) and rows of equal pieces in other tints: fewer slots than that make the copies evict
+// each other every frame, and every eviction is a new copy plus SDL's scaled blit, which makes
+// temporary surfaces on the heap.
+constexpr std::size_t MAX_VARIANTS_PER_TEXTURE = 32;
 constexpr std::size_t kVariantPixelsPerFrame = 4u << 20;  // bounds the work of one frame
 constexpr std::uint32_t kVariantIdleFrames = 300;
 
@@ -302,30 +306,49 @@ bool SdlDevice::DrawThroughVariant(Texture* texture, const Vertex* v) {
     key.rgba = rgba;
     const bool scaled = key.sw != dw || key.sh != dh;
     if (!scaled && rgba == 0xFFFFFFFFu) return false;  // already SDL's fast path
-    if (dw * dh < 64) return false;                     // not worth a texture
+    // A small tinted quad copies fast as it is; a scaled one of any size would go through
+    // SDL's scaled blit (temporary surfaces every time).
+    if (!scaled && dw * dh < 64) return false;
 
     Texture::Native& n = *texture->native();
     auto it = std::find(n.variants.begin(), n.variants.end(), key);
     if (it == n.variants.end()) {
-        // A scaled copy pays off only for quads that stay the same: make it when the same quad
-        // was asked for in the previous frame too.
-        if (scaled) {
-            auto* slot = std::find(std::begin(n.candidates), std::end(n.candidates), key);
-            if (slot == std::end(n.candidates) || slot->lastFrame + 1 != m_frame) {
-                if (slot == std::end(n.candidates)) {
-                    slot = &n.candidates[n.nextCandidate];
-                    n.nextCandidate = (n.nextCandidate + 1) % Texture::Native::kCandidates;
-                    *slot = key;
-                }
-                slot->lastFrame = m_frame;
-                return false;
-            }
+        // A copy pays off only for quads that stay the same: make it when the same quad was
+        // asked for in the previous frame too. A quad whose tint moves (a fade) keeps its
+        // place and size: a tinted copy per frame would be a new texture every frame, so
+        // SDL tints it when drawn (scaled ones from a copy that has only the scale baked in).
+        const auto sameGeometry = [&](const Texture::Native::Variant& c) {
+            return c.sx == key.sx && c.sy == key.sy && c.sw == key.sw && c.sh == key.sh && c.dw == key.dw &&
+                   c.dh == key.dh;
+        };
+        auto* slot = std::find_if(std::begin(n.candidates), std::end(n.candidates), sameGeometry);
+        if (slot == std::end(n.candidates)) {
+            slot = &n.candidates[n.nextCandidate];
+            n.nextCandidate = (n.nextCandidate + 1) % Texture::Native::CANDIDATES;
+            *slot = key;
+            slot->lastFrame = m_frame;
+            return false;
         }
+        const bool seenBefore = slot->lastFrame + 1 == m_frame || (slot->lastFrame == m_frame && slot->rgba != rgba);
+        const bool tintMoves = slot->rgba != rgba;
+        slot->rgba = rgba;
+        slot->lastFrame = m_frame;
+        if (!seenBefore) return false;
+        if (tintMoves) {
+            if (!scaled) return false;
+            key.rgba = 0xFFFFFFFFu;
+            it = std::find(n.variants.begin(), n.variants.end(), key);
+        }
+    }
+    if (it == n.variants.end()) {
         const std::size_t pixels = static_cast<std::size_t>(dw) * dh;
         if (m_variantPixelsThisFrame + pixels > kVariantPixelsPerFrame) return false;
         m_variantPixelsThisFrame += pixels;
-        std::vector<std::uint8_t> out(pixels * 4);
-        const float tint[4] = {(rgba >> 24) / 255.0f, ((rgba >> 16) & 0xFF) / 255.0f, ((rgba >> 8) & 0xFF) / 255.0f, (rgba & 0xFF) / 255.0f};
+        std::vector<std::uint8_t>& out = m_variantPixels;
+        out.resize(pixels * 4);
+        const std::uint32_t baked = key.rgba;
+        const float tint[4] = {(baked >> 24) / 255.0f, ((baked >> 16) & 0xFF) / 255.0f, ((baked >> 8) & 0xFF) / 255.0f,
+                               (baked & 0xFF) / 255.0f};
         bool opaque = true;
         for (int y = 0; y < dh; ++y)
             for (int x = 0; x < dw; ++x) {
@@ -340,7 +363,7 @@ bool SdlDevice::DrawThroughVariant(Texture* texture, const Vertex* v) {
         SDL_UpdateTexture(key.handle, nullptr, out.data(), dw * 4);
         SDL_SetTextureBlendMode(key.handle, SDL_BLENDMODE_BLEND);
         key.opaque = opaque;
-        if (n.variants.size() >= kMaxVariantsPerTexture) {
+        if (n.variants.size() >= MAX_VARIANTS_PER_TEXTURE) {
             auto oldest = std::min_element(n.variants.begin(), n.variants.end(),
                                            [](const auto& a, const auto& b) { return a.lastFrame < b.lastFrame; });
             Destroy(oldest->handle);
@@ -350,16 +373,23 @@ bool SdlDevice::DrawThroughVariant(Texture* texture, const Vertex* v) {
         it = n.variants.end() - 1;
     }
     it->lastFrame = m_frame;
-    // Variants nobody drew for a while go.
-    std::erase_if(n.variants, [&](const auto& var) {
-        const bool idle = var.lastFrame + kVariantIdleFrames < m_frame;
-        if (idle) Destroy(var.handle);
-        return idle;
-    });
-    it = std::find(n.variants.begin(), n.variants.end(), key);
-    const Vertex quad[4] = {{{left, bottom}, {0, 1}, 0xFFFFFFFFu}, {{left, top}, {0, 0}, 0xFFFFFFFFu},
-                            {{right, top}, {1, 0}, 0xFFFFFFFFu}, {{right, bottom}, {1, 1}, 0xFFFFFFFFu}};
-    CopyQuad(it->handle, it->opaque, quad, dw, dh);
+    // Variants nobody drew for a while go (looked for now and then: a texture drawn many
+    // times a frame would walk its list every time).
+    if (m_frame - n.purgedFrame >= kVariantIdleFrames / 4) {
+        n.purgedFrame = m_frame;
+        std::erase_if(n.variants, [&](const auto& var) {
+            const bool idle = var.lastFrame + kVariantIdleFrames < m_frame;
+            if (idle) Destroy(var.handle);
+            return idle;
+        });
+        it = std::find(n.variants.begin(), n.variants.end(), key);
+    }
+    const std::uint32_t tint = key.rgba == rgba ? 0xFFFFFFFFu : rgba;  // what is not baked in
+    const Vertex quad[4] = {{{left, bottom}, {0, 1}, tint},
+                            {{left, top}, {0, 0}, tint},
+                            {{right, top}, {1, 0}, tint},
+                            {{right, bottom}, {1, 1}, tint}};
+    CopyQuad(it->handle, it->opaque && (tint & 0xFF) == 0xFF, quad, dw, dh);
     return true;
 }
 

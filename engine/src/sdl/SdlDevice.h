@@ -49,6 +49,7 @@ private:
     bool m_warnedLargeTriangles = false;
     std::uint32_t m_frame = 1;
     std::size_t m_variantPixelsThisFrame = 0;
+    std::vector<std::uint8_t> m_variantPixels;  // reused while making copies
 };
 
 }  // namespace Engine::detail

@@ -98,10 +98,10 @@ bool Inside(const fs::path& p, const fs::path& dir) {
     return !rel.empty() && *rel.begin() != "..";
 }
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
 }
 
 }  // namespace
@@ -147,31 +147,34 @@ void SetAssetsDir(fs::path dir) {
 
 std::string LanguageFromLocale(std::string_view locale) {
     // "zh_TW.UTF-8@mod", "zh-Hant-HK", "ja:en" (a LANGUAGE list: its first entry decides).
+    // Every drawn text asks for its language each frame, so this parses in place: the answer
+    // (at most five letters) never needs the heap.
     locale = locale.substr(0, locale.find(':'));
     locale = locale.substr(0, locale.find_first_of(".@"));
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= locale.size()) {
-        const std::size_t end = std::min(locale.find_first_of("_-", start), locale.size());
-        parts.push_back(Lower(locale.substr(start, end - start)));
-        start = end + 1;
-    }
-    const std::string& lang = parts.front();
+    const std::string_view lang = locale.substr(0, locale.find_first_of("_-"));
     const bool letters = !lang.empty() && lang.size() <= 3 &&
                          std::all_of(lang.begin(), lang.end(), [](unsigned char c) { return std::isalpha(c); });
-    if (!letters || lang == "c" || lang == "posix") return "en";
-    if (lang == "zh") {
-        for (std::size_t i = 1; i < parts.size(); ++i)
-            if (parts[i] == "tw" || parts[i] == "hk" || parts[i] == "mo" || parts[i] == "hant") return "zh-TW";
+    if (!letters || SameLetters(lang, "c") || SameLetters(lang, "posix")) return "en";
+    if (SameLetters(lang, "zh")) {
+        for (std::size_t start = lang.size() + 1; start <= locale.size();) {
+            const std::size_t end = std::min(locale.find_first_of("_-", start), locale.size());
+            const std::string_view part = locale.substr(start, end - start);
+            for (const char* traditional : {"tw", "hk", "mo", "hant"})
+                if (SameLetters(part, traditional)) return "zh-TW";
+            start = end + 1;
+        }
         return "zh";
     }
-    return lang;
+    std::string out(lang);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
 }
 
 std::string SystemLanguage() {
     if (!S().language.empty()) return S().language;
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
-        if (std::string value = Env(name); !value.empty()) return LanguageFromLocale(value);
+        if (const char* value = std::getenv(name); value && *value) return LanguageFromLocale(value);
     return "en";
 }
 

@@ -252,7 +252,13 @@ int Count(GameObject* host) {
 float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     if (t >= 1.0f) return 1.0f;
-    return MakeCurve(ease, Vector2(0, 0), Vector2(1, 0)).seek(t, true)[0];
+    // Part animations ask every frame: one unit curve per ease, made on first use (a tweeny
+    // curve holds its points on the heap).
+    static std::optional<Curve> unit[static_cast<std::size_t>(Ease::OutElastic) + 1];
+    const std::size_t i = static_cast<std::size_t>(ease);
+    if (i >= std::size(unit)) return MakeCurve(ease, Vector2(0, 0), Vector2(1, 0)).seek(t, true)[0];
+    if (!unit[i]) unit[i].emplace(MakeCurve(ease, Vector2(0, 0), Vector2(1, 0)));
+    return unit[i]->seek(t, true)[0];
 }
 
 }  // namespace Tween

@@ -88,28 +88,37 @@ void Text::Draw(detail::UiPainter& p) {
     const float scale = std::hypot(toDevice.b, toDevice.e);  // device pixels per local unit, vertically
     if (scale <= 0 || fontSize * scale < 2) return;
 
+    const int cjk = detail::CjkFormOf(language);
     int size = fontSize;
     if (bestFit) {
-        // The largest size from minFontSize to fontSize whose block fits the rectangle.
-        int lo = std::min(minFontSize, fontSize), hi = fontSize;
-        auto fits = [&](int s) {
-            const detail::TextBlock* b = Layout(scale, r.width, s);
-            return b->height <= r.height * scale + 0.5f && (wrap || b->maxLineWidth <= r.width * scale + 0.5f);
-        };
-        if (!fits(hi)) {
-            while (lo < hi) {
-                const int mid = (lo + hi + 1) / 2;
-                if (fits(mid)) lo = mid;
-                else hi = mid - 1;
+        const bool same = m_fit.size > 0 && m_fit.scale == scale && m_fit.width == r.width &&
+                          m_fit.height == r.height && m_fit.lineSpacing == lineSpacing && m_fit.fontSize == fontSize &&
+                          m_fit.minFontSize == minFontSize && m_fit.cjk == cjk && m_fit.style == fontStyle &&
+                          m_fit.wrap == wrap && m_fit.text == m_text;
+        if (same) {
+            size = m_fit.size;
+        } else {
+            // The largest size from minFontSize to fontSize whose block fits the rectangle.
+            int lo = std::min(minFontSize, fontSize), hi = fontSize;
+            auto fits = [&](int s) {
+                const detail::TextBlock* b = Layout(scale, r.width, s);
+                return b->height <= r.height * scale + 0.5f && (wrap || b->maxLineWidth <= r.width * scale + 0.5f);
+            };
+            if (!fits(hi)) {
+                while (lo < hi) {
+                    const int mid = (lo + hi + 1) / 2;
+                    if (fits(mid)) lo = mid;
+                    else hi = mid - 1;
+                }
+                size = lo;
             }
-            size = lo;
+            m_fit = {m_text, scale, r.width, r.height, lineSpacing, fontSize, minFontSize, cjk, fontStyle, wrap, size};
         }
     }
     const int pixels = std::clamp(static_cast<int>(std::lround(size * scale)), 1, kMaxPixels);
     const int wrapPixels = wrap && r.width > 0 ? std::max(1, static_cast<int>(std::floor(r.width * scale))) : -1;
     const int spacing = static_cast<int>(std::lround(lineSpacing * 100));
     // Most frames draw what the last frame drew: compare before touching the shared cache.
-    const int cjk = detail::CjkFormOf(language);
     const detail::TextKey* last = m_drawn ? &m_drawn->key : nullptr;
     if (!last || last->pixels != pixels || last->wrapPixels != wrapPixels || last->align != HorizontalOf(alignment) ||
         last->spacingPercent != spacing || last->style != fontStyle || last->cjk != cjk || last->text != m_text) {

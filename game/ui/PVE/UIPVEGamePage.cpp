@@ -292,6 +292,16 @@ void UIPVEGamePage::OnGameEnd() {
     UIManager::Instance().OpenWindow(PVEScreens::UISettlementWnd);
 }
 
-void UIPVEGamePage::OnRestart() { m_reborenCurrentTime = 0; }
+// "Again" after the settlement: the settlement has just stored this game's records, so the
+// best is read again, and the old game's length, kills and clock must not linger until the
+// next ranking event.
+void UIPVEGamePage::OnRestart() {
+    m_reborenCurrentTime = 0;
+    bestScoreNum = isTimeLimit ? PrefsManager::GetLimitMaxLength() : PrefsManager::GetUnlimitMaxLength();
+    SetNumber(bestScore, bestScoreNum);
+    SetNumber(nowLength, Game::Constants::SNAKE_INIT_NODES);
+    SetNumber(killNum, 0);
+    if (isTimeLimit) SetTextIfChanged(txtTimeInfo, FormatClock(Game::Constants::TIME_LIMIT_MAX, m_clock));
+}
 
 }  // namespace Vermio::UI::PVE

@@ -64,7 +64,14 @@ void UIRebornWnd::OnClose(const std::any& arg) {
 }
 
 void UIRebornWnd::Update() {
-    if (!isOpen || adsClick) return;
+    if (!isOpen) return;
+    // The countdown waits while the video is out. The click reaches this window before the
+    // button's own component asks for the video, so whether one is out is known only now; a
+    // video that could not be shown lets the countdown go on.
+    if (adsClick) {
+        if (RewardedVideo::Pending()) return;
+        adsClick = false;
+    }
     m_second -= Engine::Time::deltaTime();
     const int left = static_cast<int>(m_second);
     SetNumber(num, std::max(left, 0));
@@ -96,8 +103,8 @@ void UIRebornWnd::coinsBtnClick() {
 }
 
 void UIRebornWnd::adsBtnClick() {
-    // The button's own component starts the video; the countdown waits for its outcome.
-    adsClick = RewardedVideo::Pending();
+    // The button's own component starts the video (after this handler); Update waits for it.
+    adsClick = true;
 }
 
 void UIRebornWnd::onAdsFinished() {
