@@ -37,7 +37,7 @@ struct PlayerLine {
 struct ParseResult {
     std::vector<Command> commands;  // sorted by frame, file order within a frame
     std::vector<PlayerLine> players;
-    std::string error;              // empty on success: "line 7: ..."
+    std::string error;  // empty on success: "line 7: ..."
 };
 
 ParseResult ParseCommandScript(std::string_view text);

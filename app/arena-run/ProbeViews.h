@@ -14,7 +14,8 @@ namespace ArenaRun {
 class ProbeViews : public Vermio::IArenaViews {
 public:
     void CreateView(std::string_view resPath, std::string_view fallbackPath,
-                    Vermio::Game::Entity::Factory::EntityObject& entity, Vermio::Game::Player::SnakePlayer* parent) override;
+                    Vermio::Game::Entity::Factory::EntityObject& entity,
+                    Vermio::Game::Player::SnakePlayer* parent) override;
     void ReleaseView(Vermio::Game::Entity::Factory::EntityObject& entity) override;
     bool HasView(const Vermio::Game::Entity::Factory::EntityObject& entity) const override;
     void PlayEatAnimation(Vermio::Game::Entity::Food::NormalFood& food, Vermio::Game::Vec2 target) override;

@@ -187,7 +187,9 @@ int main(int argc, char** argv) {
     gm.CreateGame(param, o.lobby);
 
     std::fprintf(stderr, "arena-run mode %d seed %d frames %lld fps %g views %s\n", o.mode, o.seed, o.frames, o.fps,
-                 o.realViews ? "real" : o.probeViews ? "probe" : "none");
+                 o.realViews    ? "real"
+                 : o.probeViews ? "probe"
+                                : "none");
 
     std::size_t next = 0;
     const auto applyKeys = [&](long long frame) {
@@ -210,7 +212,8 @@ int main(int argc, char** argv) {
         // fit into the time so far, then the rendered-frame parts.
         const float frameTime = static_cast<float>(1.0 / o.fps);
         for (long long rendered = 1; frame < o.frames; ++rendered) {
-            const long long due = static_cast<long long>(std::floor(static_cast<double>(rendered) * 50.0 / o.fps + 1e-9));
+            const long long due =
+                static_cast<long long>(std::floor(static_cast<double>(rendered) * 50.0 / o.fps + 1e-9));
             while (frame < due && frame < o.frames) step();
             gm.RenderFrame(frameTime, frameTime);
             if (o.probeViews) probe.Tick(frameTime);

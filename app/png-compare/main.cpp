@@ -12,7 +12,8 @@
 namespace {
 
 int Usage(const char* problem) {
-    std::fprintf(stderr, "png-compare: %s\nUsage: png-compare A.png B.png [--tolerance 0..255] [--diff OUT.png]\n", problem);
+    std::fprintf(stderr, "png-compare: %s\nUsage: png-compare A.png B.png [--tolerance 0..255] [--diff OUT.png]\n",
+                 problem);
     return 2;
 }
 
@@ -24,8 +25,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::printf("Usage: png-compare A.png B.png [--tolerance 0..255] [--diff OUT.png]\n"
-                        "Exit 0 when every channel of every pixel is within the tolerance, 1 when not, 2 on errors.\n");
+            std::printf(
+                "Usage: png-compare A.png B.png [--tolerance 0..255] [--diff OUT.png]\n"
+                "Exit 0 when every channel of every pixel is within the tolerance, 1 when not, 2 on errors.\n");
             return 0;
         }
         if (arg == "--tolerance" || arg == "--diff") {
@@ -70,7 +72,8 @@ int main(int argc, char** argv) {
     }
     const long total = static_cast<long>(pictures[0]->width) * pictures[0]->height;
     if (diff.equal()) {
-        std::printf("equal: %ld pixels, largest channel difference %d (tolerance %d)\n", total, diff.largest, tolerance);
+        std::printf("equal: %ld pixels, largest channel difference %d (tolerance %d)\n", total, diff.largest,
+                    tolerance);
         return 0;
     }
     std::printf("differ: %ld of %ld pixels beyond tolerance %d, largest channel difference %d\n", diff.differing, total,

@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
     Engine::HeadlessScope scope;  // fonts and the drawing code as the game has them
     const Engine::SpriteCanvas sheet = Vermio::UI::Common::UIKit::Showcase(width);
     const auto texture = sheet.ToTexture();
-    Engine::Bitmap bitmap{texture->width(), texture->height(),
-                          std::vector<std::uint8_t>(texture->pixels(), texture->pixels() + texture->width() * texture->height() * 4)};
+    Engine::Bitmap bitmap{
+        texture->width(), texture->height(),
+        std::vector<std::uint8_t>(texture->pixels(), texture->pixels() + texture->width() * texture->height() * 4)};
     std::string error;
     if (!Engine::SavePng(bitmap, argv[1], &error)) {
         std::fprintf(stderr, "ui-kit-sheet: %s\n", error.c_str());

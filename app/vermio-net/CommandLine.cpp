@@ -1,7 +1,7 @@
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 
 #include "Commands.h"
 
@@ -20,7 +20,8 @@ bool Contains(const std::vector<std::string>& list, std::string_view item) {
 
 }  // namespace
 
-CommandLine::CommandLine(int argc, char** argv, std::vector<std::string> valueFlags, std::vector<std::string> switches) {
+CommandLine::CommandLine(int argc, char** argv, std::vector<std::string> valueFlags,
+                         std::vector<std::string> switches) {
     switches.emplace_back("--help");
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

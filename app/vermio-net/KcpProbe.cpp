@@ -108,8 +108,8 @@ int RunKcpProbe(int argc, char** argv) {
         if (n != size || !std::equal(expected.begin(), expected.end(), buffer)) {
             std::uint32_t index = 0;
             for (int j = 0; j < 4 && j < n; ++j) index |= std::uint32_t{buffer[j]} << (8 * j);
-            fault = "message " + std::to_string(received) + " expected, got " + std::to_string(n) +
-                    " bytes that are " + (n == size ? "numbered " + std::to_string(index) : "of the wrong size") +
+            fault = "message " + std::to_string(received) + " expected, got " + std::to_string(n) + " bytes that are " +
+                    (n == size ? "numbered " + std::to_string(index) : "of the wrong size") +
                     " (damaged, repeated or out of order)";
             return;
         }
@@ -156,7 +156,8 @@ int RunKcpProbe(int argc, char** argv) {
     std::printf("kcp-probe: all %ld came back once, whole and in order, in %.3f s\n", count, seconds);
     std::printf("round trip (ms): p50 %.2f  p99 %.2f  max %.2f\n", p50, p99, max);
     std::printf("throughput: %.1f kB/s each way (%.0f messages/s)\n", kbPerSecond, perSecond);
-    std::printf("RESULT size=%ld count=%ld loss=%ld p50_ms=%.2f p99_ms=%.2f max_ms=%.2f kB_per_s=%.1f msgs_per_s=%.0f\n",
-                size, count, loss, p50, p99, max, kbPerSecond, perSecond);
+    std::printf(
+        "RESULT size=%ld count=%ld loss=%ld p50_ms=%.2f p99_ms=%.2f max_ms=%.2f kB_per_s=%.1f msgs_per_s=%.0f\n", size,
+        count, loss, p50, p99, max, kbPerSecond, perSecond);
     return EXIT_OK;
 }

@@ -104,7 +104,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
                 return Fail("--bind needs an IPv4 address, got '" + std::string(value) + "'");
             }
         } else if (arg == "--room-port") {
-            if (!ParseInt(value, 0, 65535, options.roomPort)) return Fail("--room-port needs a port 0-65535, got '" + std::string(value) + "'");
+            if (!ParseInt(value, 0, 65535, options.roomPort))
+                return Fail("--room-port needs a port 0-65535, got '" + std::string(value) + "'");
         } else if (arg == "--frame-ms") {
             if (!ParseInt(value, 1, 1000, options.frameMs))
                 return Fail("--frame-ms needs 1-1000 milliseconds, got '" + std::string(value) + "'");

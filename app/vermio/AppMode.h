@@ -40,12 +40,12 @@ void PrepareArenaPlay(Engine::Color background = Engine::Color::FromRGBA8(22, 26
 Engine::Text* MakeStatusLine(const std::string& name, float width);
 
 // The modes (one file each).
-Mode ArenaMode();  // --arena [--lobby]
-Mode StartupMode();  // --startup, and the fallback: AppMain, the loading page, the login
-Mode DemoMode();     // --demo
-Mode UiDemoMode(); // --ui-demo
-Mode HomeMode();   // --home
-Mode PlayMode();   // --play endless|timed
+Mode ArenaMode();        // --arena [--lobby]
+Mode StartupMode();      // --startup, and the fallback: AppMain, the loading page, the login
+Mode DemoMode();         // --demo
+Mode UiDemoMode();       // --ui-demo
+Mode HomeMode();         // --home
+Mode PlayMode();         // --play endless|timed
 Mode MultiplayerMode();  // --multiplayer
 Mode PvpMode();          // --host, --join HOST:PORT
 Mode ReplayMode();       // --replay FILE

@@ -57,7 +57,8 @@ public:
     void Update() override {
         GameManager& gm = GameManager::Instance();
         const Game::Player::SnakePlayer* me = gm.getUserPlayer();
-        if (!me && Engine::Input::GetKeyDown(Engine::KeyCode::R)) gm.InputVKey(Game::Data::GameVKey::CreatePlayer, 0, USER);
+        if (!me && Engine::Input::GetKeyDown(Engine::KeyCode::R))
+            gm.InputVKey(Game::Data::GameVKey::CreatePlayer, 0, USER);
         if (!status) return;
         const Game::Data::PlayerData* data = gm.getUserPlayerData();
         std::string line = me ? "Length " + std::to_string(me->getExp()) : "Press R to play again";
@@ -100,8 +101,9 @@ bool StartArena() {
     }
     Engine::GameObject* driver = Engine::GameObject::Create("ArenaMode");
     driver->AddComponent<ArenaDriver>()->status = MakeStatusLine("ArenaStatus", 600);
-    Engine::Log::Info("Vermio::Arena endless arena: steer with the joystick, WASD, arrows, mouse or a controller; "
-                      "boost with space, the button, the left mouse button or A");
+    Engine::Log::Info(
+        "Vermio::Arena endless arena: steer with the joystick, WASD, arrows, mouse or a controller; "
+        "boost with space, the button, the left mouse button or A");
     return true;
 }
 

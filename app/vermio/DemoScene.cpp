@@ -81,7 +81,8 @@ std::shared_ptr<Sprite> DemoSprite(std::string_view path) {
         c.StrokeRoundedRect({2, 2, 60, 60}, 19, 2, Color::FromHex(0xFFFFFF90));
         return c.ToSprite(100, {0.5f, 0.5f}, {22, 22, 22, 22});
     }
-    if (name == "box") return SpriteFactory::RoundedPanel(40, 40, 8, Color::FromHex(0xF2F5F8FF), Color::FromHex(0x8090A0FF), 2);
+    if (name == "box")
+        return SpriteFactory::RoundedPanel(40, 40, 8, Color::FromHex(0xF2F5F8FF), Color::FromHex(0x8090A0FF), 2);
     if (name == "check") {
         SpriteCanvas c(40, 40);
         c.DrawLine({10, 21}, {17, 13}, 5, Color::white());
@@ -90,7 +91,8 @@ std::shared_ptr<Sprite> DemoSprite(std::string_view path) {
     }
     if (name == "track") return SpriteFactory::RoundedPanel(16, 12, 6, Color::white());
     if (name == "knob") return SpriteFactory::Circle(34, Color::FromHex(0xFFFFFFFF), Color::FromHex(0xFF9A3CFF), 3);
-    if (name == "field") return SpriteFactory::RoundedPanel(48, 48, 12, Color::FromHex(0xF5F7FAFF), Color::FromHex(0xFF9A3CFF), 2);
+    if (name == "field")
+        return SpriteFactory::RoundedPanel(48, 48, 12, Color::FromHex(0xF5F7FAFF), Color::FromHex(0xFF9A3CFF), 2);
     if (name == "ring") return SpriteFactory::Ring(120, 14, Color::white());
     if (name == "boost") {
         SpriteCanvas c(150, 150);
@@ -105,14 +107,28 @@ std::shared_ptr<Sprite> DemoSprite(std::string_view path) {
 std::shared_ptr<AudioClip> DemoClip(std::string_view path) {
     if (path == "sfx/demo/click") {
         SoundBuilder s(0.12f);
-        s.Tone({.start = 0, .duration = 0.1f, .frequency = 880, .frequencyEnd = 1320, .wave = Wave::Square, .volume = 0.25f,
+        s.Tone({.start = 0,
+                .duration = 0.1f,
+                .frequency = 880,
+                .frequencyEnd = 1320,
+                .wave = Wave::Square,
+                .volume = 0.25f,
                 .envelope = {.attack = 0.002f, .release = 0.06f}});
         return s.ToClip(std::string(path));
     }
     if (path == "sfx/demo/boost") {
         SoundBuilder s(0.35f);
-        s.Noise({.start = 0, .duration = 0.3f, .volume = 0.35f, .lowpass = 0.25f, .envelope = {.attack = 0.05f, .release = 0.2f}});
-        s.Tone({.start = 0, .duration = 0.3f, .frequency = 220, .frequencyEnd = 660, .wave = Wave::Saw, .volume = 0.15f,
+        s.Noise({.start = 0,
+                 .duration = 0.3f,
+                 .volume = 0.35f,
+                 .lowpass = 0.25f,
+                 .envelope = {.attack = 0.05f, .release = 0.2f}});
+        s.Tone({.start = 0,
+                .duration = 0.3f,
+                .frequency = 220,
+                .frequencyEnd = 660,
+                .wave = Wave::Saw,
+                .volume = 0.15f,
                 .envelope = {.attack = 0.02f, .release = 0.15f}});
         s.Normalize(0.7f);
         return s.ToClip(std::string(path));
@@ -164,10 +180,12 @@ public:
             steer = Vector2{std::cos(t), std::sin(2 * t) * 0.8f} - m_head * 0.25f;
         }
         const float want = std::atan2(steer.y, steer.x) * Mathf::Rad2Deg;
-        m_heading = Mathf::MoveTowards(m_heading, m_heading + Mathf::DeltaAngle(m_heading, want), 300 * Time::deltaTime());
+        m_heading =
+            Mathf::MoveTowards(m_heading, m_heading + Mathf::DeltaAngle(m_heading, want), 300 * Time::deltaTime());
         const bool fast = (boost && boost->pressed()) || Input::GetKey(KeyCode::Space);
         const float speed = fast ? 5.5f : 2.6f;
-        m_head += Vector2{std::cos(m_heading * Mathf::Deg2Rad), std::sin(m_heading * Mathf::Deg2Rad)} * speed * Time::deltaTime();
+        m_head += Vector2{std::cos(m_heading * Mathf::Deg2Rad), std::sin(m_heading * Mathf::Deg2Rad)} * speed *
+                  Time::deltaTime();
         m_head = {Mathf::Clamp(m_head.x, -7.5f, 7.5f), Mathf::Clamp(m_head.y, -3.6f, 3.0f)};
         // Body nodes sit on the trail of head positions at fixed spacing.
         m_trailHead = (m_trailHead + 1) % kTrail;
@@ -186,7 +204,9 @@ public:
                 ++node;
             }
         }
-        for (; node < kNodes; ++node) m_nodes[static_cast<std::size_t>(node)]->localPosition = m_trail[static_cast<std::size_t>((m_trailHead - m_filled + 1 + kTrail) % kTrail)];
+        for (; node < kNodes; ++node)
+            m_nodes[static_cast<std::size_t>(node)]->localPosition =
+                m_trail[static_cast<std::size_t>((m_trailHead - m_filled + 1 + kTrail) % kTrail)];
     }
 
 private:
@@ -215,7 +235,8 @@ public:
         if (auto* boost = FindBound<VirtualButton>(root, "boost")) {
             boost->onDown.Add([this] { Play("sfx/demo/boost"); });
         }
-        const int connected = Layout::ConnectHandlers(root, [this](const EventBinding& b, const std::any& v) { Handle(b, v); });
+        const int connected =
+            Layout::ConnectHandlers(root, [this](const EventBinding& b, const std::any& v) { Handle(b, v); });
         Log::Info("Demo: " + std::to_string(connected) + " handlers connected");
         FillScores();
     }
@@ -243,7 +264,8 @@ private:
     void Handle(const EventBinding& b, const std::any& value) {
         if (b.handler == "OnPlay") {
             ++m_clickCount;
-            if (m_clicks) m_clicks->SetText("Clicked " + std::to_string(m_clickCount) + (m_clickCount == 1 ? " time" : " times"));
+            if (m_clicks)
+                m_clicks->SetText("Clicked " + std::to_string(m_clickCount) + (m_clickCount == 1 ? " time" : " times"));
             Play("sfx/demo/click");
         } else if (b.handler == "OnSound") {
             m_sound = std::any_cast<bool>(value);
@@ -254,7 +276,9 @@ private:
             if (m_volumeText) m_volumeText->SetText("Volume " + std::to_string(static_cast<int>(v)));
         } else if (b.handler == "OnName" || b.handler == "OnNameTyping") {
             const std::string& name = std::any_cast<const std::string&>(value);
-            if (m_greeting) m_greeting->SetText("Hello, " + (name.empty() ? std::string("player") : name) + "!\nสวัสดี · 你好 · こんにちは");
+            if (m_greeting)
+                m_greeting->SetText("Hello, " + (name.empty() ? std::string("player") : name) +
+                                    "!\nสวัสดี · 你好 · こんにちは");
         } else {
             Log::Warning("Demo: no handler " + b.handler);
         }
@@ -263,7 +287,8 @@ private:
     void FillScores() {
         auto* content = FindBound<RectTransform>(gameObject(), "content");
         if (!content) return;
-        static const char* const kNames[] = {"Viper", "小青龙", "งูเขียว", "ニョロ", "Slinky", "金蛇", "Boa", "ไผ่", "Mamba", "ヘビ子"};
+        static const char* const kNames[] = {"Viper", "小青龙", "งูเขียว", "ニョロ", "Slinky",
+                                             "金蛇",  "Boa",    "ไผ่",    "Mamba",  "ヘビ子"};
         constexpr int kRows = 30;
         for (int i = 0; i < kRows; ++i) {
             GameObject* row = Resources::Instantiate("demo_row", content->gameObject());
@@ -281,7 +306,8 @@ private:
     }
 
     AudioSource* m_audio = nullptr;
-    Text *m_clicks = nullptr, *m_soundLabel = nullptr, *m_volumeText = nullptr, *m_greeting = nullptr, *m_ringText = nullptr, *m_stats = nullptr;
+    Text *m_clicks = nullptr, *m_soundLabel = nullptr, *m_volumeText = nullptr, *m_greeting = nullptr,
+         *m_ringText = nullptr, *m_stats = nullptr;
     Image* m_ring = nullptr;
     int m_clickCount = 0;
     bool m_sound = true;
@@ -309,7 +335,8 @@ bool BuildDemoScene() {
     // Food in a fixed pattern (the demo has no randomness of its own).
     for (int i = 0; i < 40; ++i) {
         GameObject* food = GameObject::Create("Food" + std::to_string(i));
-        food->AddComponent<SpriteRenderer>(Resources::LoadSprite("demo/food_" + std::to_string(i % 6)))->sortingOrder = 0;
+        food->AddComponent<SpriteRenderer>(Resources::LoadSprite("demo/food_" + std::to_string(i % 6)))->sortingOrder =
+            0;
         const float a = static_cast<float>(i) * 2.39996f;  // golden angle
         const float r = 0.9f + std::sqrt(static_cast<float>(i)) * 1.05f;
         food->transform()->localPosition = {std::cos(a) * r * 1.15f, std::sin(a) * r * 0.6f - 0.4f};

@@ -177,7 +177,8 @@ void SingleSnake(benchmark::State& state, Data::GameMode mode) {
         s->SetInvincible(true);
         s->SnakeData().invincibleSeconds = 2;
         gm.getMap()->m_lastActionFrame = f;  // no computer snakes from the step, no random food
-        while (gm.GetPlayerList().size() > 1) gm.ReleasePlayer(gm.GetPlayerList().back()->Id());  // nor from the map's start
+        while (gm.GetPlayerList().size() > 1)
+            gm.ReleasePlayer(gm.GetPlayerList().back()->Id());  // nor from the map's start
     };
     const auto frame = [&] {
         gm.EnterFrame(f);
@@ -202,7 +203,12 @@ void SingleSnake(benchmark::State& state, Data::GameMode mode) {
 }
 void BM_SingleSnakeAtSpeed9(benchmark::State& state) { SingleSnake(state, Data::GameMode::EndlessPVE); }
 void BM_SingleSnakeAtSpeed9_Multiplayer(benchmark::State& state) { SingleSnake(state, Data::GameMode::EndlessPVP); }
-BENCHMARK(BM_SingleSnakeAtSpeed9)->Arg(62)->Arg(5000)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SingleSnakeAtSpeed9)
+    ->Arg(62)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SingleSnakeAtSpeed9_Multiplayer)
     ->Arg(62)
     ->Arg(5000)

@@ -86,7 +86,8 @@ void BM_PacingUnderFlood(benchmark::State& state) {
                 for (std::uint32_t sn = 0; !stop; ++sn) {
                     intruder.SendTo(gamePort, sn % 2 == 0 ? Segment(sn / 2, keys) : junk);
                     sent.fetch_add(1, std::memory_order_relaxed);
-                    while (intruder.Receive()) {}
+                    while (intruder.Receive()) {
+                    }
                 }
             });
         }
@@ -104,7 +105,8 @@ void BM_PacingUnderFlood(benchmark::State& state) {
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         stop = true;
         if (flooder.joinable()) flooder.join();
-        phase.cpuPercent = 100.0 * static_cast<double>(server.CpuTicks() - cpu0) / static_cast<double>(sysconf(_SC_CLK_TCK)) / wall;
+        phase.cpuPercent =
+            100.0 * static_cast<double>(server.CpuTicks() - cpu0) / static_cast<double>(sysconf(_SC_CLK_TCK)) / wall;
         phase.frames = players[0]->frames + players[1]->frames - frames0;
         phase.datagrams = sent.load();
         std::vector<double> ms;
@@ -121,9 +123,10 @@ void BM_PacingUnderFlood(benchmark::State& state) {
         const Phase quiet = measure(5, false);
         const Phase flood = measure(floodSeconds, true);
         for (const auto& [name, p] : {std::pair{"quiet", quiet}, std::pair{"flood", flood}}) {
-            std::printf("%s: %ld frames executed by the two players, interval p50 %.1f ms p99 %.1f ms max %.1f ms; "
-                        "server CPU %.0f %%, RSS max %ld kB; %ld datagrams sent by the flooder\n",
-                        name, p.frames, p.p50, p.p99, p.max, p.cpuPercent, p.rssMaxKB, p.datagrams);
+            std::printf(
+                "%s: %ld frames executed by the two players, interval p50 %.1f ms p99 %.1f ms max %.1f ms; "
+                "server CPU %.0f %%, RSS max %ld kB; %ld datagrams sent by the flooder\n",
+                name, p.frames, p.p50, p.p99, p.max, p.cpuPercent, p.rssMaxKB, p.datagrams);
         }
         state.counters["flood_p50_ms"] = flood.p50;
         state.counters["flood_p99_ms"] = flood.p99;

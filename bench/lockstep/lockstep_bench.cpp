@@ -10,7 +10,6 @@
 
 #include <unistd.h>
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -83,7 +82,8 @@ struct Player {
 };
 
 // Steps every player at 50 Hz until done() or the limit.
-bool Run(std::vector<std::unique_ptr<Player>>& players, const std::function<bool()>& done, std::chrono::milliseconds limit) {
+bool Run(std::vector<std::unique_ptr<Player>>& players, const std::function<bool()>& done,
+         std::chrono::milliseconds limit) {
     const auto end = Clock::now() + limit;
     auto next = Clock::now();
     while (Clock::now() < end) {
@@ -100,22 +100,26 @@ bool SetUpGame(std::vector<std::unique_ptr<Player>>& players, int n, int roomPor
     const IPEndPoint room = IPEndPoint::Parse("127.0.0.1", roomPort);
     for (int i = 0; i < n; ++i) players.push_back(std::make_unique<Player>(7000 + i));
     for (auto& p : players) p->rpc.RPC(room, "_RPC_JoinRoom", p->userId, std::string("bench"), Bytes{});
-    Run(players, [] { return false; }, std::chrono::milliseconds(300));
+    Run(
+        players, [] { return false; }, std::chrono::milliseconds(300));
     for (auto& p : players) p->rpc.RPC(room, "_RPC_RoomReady", p->userId);
-    const bool started = Run(players, [&] {
-        return std::all_of(players.begin(), players.end(), [](const auto& p) { return p->start.has_value(); });
-    }, std::chrono::milliseconds(5000));
+    const bool started = Run(
+        players,
+        [&] { return std::all_of(players.begin(), players.end(), [](const auto& p) { return p->start.has_value(); }); },
+        std::chrono::milliseconds(5000));
     if (!started) return false;
     for (auto& p : players) p->Begin();
-    return Run(players, [&] {
-        return std::all_of(players.begin(), players.end(), [](const auto& p) { return p->controlling; });
-    }, std::chrono::milliseconds(5000));
+    return Run(
+        players,
+        [&] { return std::all_of(players.begin(), players.end(), [](const auto& p) { return p->controlling; }); },
+        std::chrono::milliseconds(5000));
 }
 
 double Percentile(std::vector<double> values, double q) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5));
+    const std::size_t at =
+        std::min(values.size() - 1, static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5));
     return values[at];
 }
 
@@ -139,12 +143,14 @@ void BM_FramePacing(benchmark::State& state) {
             return;
         }
         const std::size_t first = ticks.size();  // from here on, a game of 4 is running
-        Run(players, [] { return false; }, std::chrono::seconds(BenchSeconds()));
+        Run(
+            players, [] { return false; }, std::chrono::seconds(BenchSeconds()));
         players.clear();
         server.Close();
 
         std::vector<double> intervals;
-        for (std::size_t i = first + 1; i < ticks.size(); ++i) intervals.push_back(static_cast<double>(ticks[i] - ticks[i - 1]) / 1e4);
+        for (std::size_t i = first + 1; i < ticks.size(); ++i)
+            intervals.push_back(static_cast<double>(ticks[i] - ticks[i - 1]) / 1e4);
         const double p50 = Percentile(intervals, 0.5);
         const double p99 = Percentile(intervals, 0.99);
         const double max = intervals.empty() ? 0 : *std::max_element(intervals.begin(), intervals.end());
@@ -154,9 +160,10 @@ void BM_FramePacing(benchmark::State& state) {
         state.counters["p99_ms"] = p99;
         state.counters["max_ms"] = max;
         state.counters["min_ms"] = min;
-        std::printf("frame pacing over %d s with 4 clients: %zu intervals, p50 %.3f ms, p99 %.3f ms, max %.3f ms, min %.3f ms"
-                    " (goal p99 within 2 ms of 66.667 ms)\n",
-                    BenchSeconds(), intervals.size(), p50, p99, max, min);
+        std::printf(
+            "frame pacing over %d s with 4 clients: %zu intervals, p50 %.3f ms, p99 %.3f ms, max %.3f ms, min %.3f ms"
+            " (goal p99 within 2 ms of 66.667 ms)\n",
+            BenchSeconds(), intervals.size(), p50, p99, max, min);
     }
 }
 BENCHMARK(BM_FramePacing)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -180,7 +187,8 @@ void BM_ServerProcessCpu(benchmark::State& state) {
         }
         const long before = server.CpuTicks();
         const auto t0 = Clock::now();
-        Run(players, [] { return false; }, std::chrono::seconds(BenchSeconds()));
+        Run(
+            players, [] { return false; }, std::chrono::seconds(BenchSeconds()));
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         const long after = server.CpuTicks();
         const double cpu = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
@@ -262,10 +270,11 @@ void BM_Server31Players(benchmark::State& state) {
     state.counters["server_fps"] = static_cast<double>(frames) / serverSeconds;
     state.counters["loop_fps"] = static_cast<double>(frames) / wall;
     state.counters["server_us_per_frame"] = 1e6 * serverSeconds / static_cast<double>(frames);
-    std::printf("31 players, 2 keys each per server frame: %ld frames, server %.1f us per frame = %.0f frames/s"
-                " sustainable; whole loop with the 31 clients %.0f frames/s; fewest frames received by a client %ld\n",
-                frames, 1e6 * serverSeconds / static_cast<double>(frames), static_cast<double>(frames) / serverSeconds,
-                static_cast<double>(frames) / wall, minReceived);
+    std::printf(
+        "31 players, 2 keys each per server frame: %ld frames, server %.1f us per frame = %.0f frames/s"
+        " sustainable; whole loop with the 31 clients %.0f frames/s; fewest frames received by a client %ld\n",
+        frames, 1e6 * serverSeconds / static_cast<double>(frames), static_cast<double>(frames) / serverSeconds,
+        static_cast<double>(frames) / wall, minReceived);
     clients.clear();
     server.Close();
 }

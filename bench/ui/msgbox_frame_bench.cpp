@@ -56,7 +56,11 @@ void Draw(benchmark::State& state, bool withBox) {
 void BM_DrawMsgBoxOverPage(benchmark::State& state) { Draw(state, true); }
 void BM_DrawPageAlone(benchmark::State& state) { Draw(state, false); }
 
-BENCHMARK(BM_DrawMsgBoxOverPage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.5);
+BENCHMARK(BM_DrawMsgBoxOverPage)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->MinTime(0.5);
 BENCHMARK(BM_DrawPageAlone)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.5);
 
 }  // namespace

@@ -28,17 +28,17 @@ public:
     const std::string& Name();
 
     ModuleEvent& Event(std::string_view type) { return GetEventTable().GetEvent(type); }
-    EventTable& GetEventTable();                           // created empty on first call
+    EventTable& GetEventTable();                            // created empty on first call
     void SetEventTable(std::unique_ptr<EventTable> table);  // replaces the table
     bool HasEventTable() const { return m_tblEvent != nullptr; }
 
     // Calls the handler named msg with args as its parameters, else OnModuleMessage.
     void HandleMessage(const std::string& msg, const Args& args);
 
-    void Release() override;                      // clears and drops the event table
-    virtual void Create(const std::any& args);    // does nothing
+    void Release() override;                                                 // clears and drops the event table
+    virtual void Create(const std::any& args);                               // does nothing
     virtual void OnModuleMessage(const std::string& msg, const Args& args);  // ignores the message
-    virtual void Show(std::any arg);              // does nothing
+    virtual void Show(std::any arg);                                         // does nothing
 
     static const HandlerTable<BusinessModule>& Handlers();
     virtual const HandlerTable<BusinessModule>& GetHandlers() const { return Handlers(); }

@@ -65,7 +65,8 @@ void ModuleManager::ReleaseModule(BusinessModule* module) {
     }
     const auto it = m_mapModules.find(module->Name());
     if (it == m_mapModules.end() || it->second.get() != module) {
-        Debuger::LogError(LOG_TAG, std::string("ReleaseModule() 模块不是由ModuleManager创建的！ name = ") + module->Name());
+        Debuger::LogError(LOG_TAG,
+                          std::string("ReleaseModule() 模块不是由ModuleManager创建的！ name = ") + module->Name());
         return;
     }
     std::unique_ptr<BusinessModule> owned = std::move(it->second);
@@ -105,8 +106,8 @@ void ModuleManager::SendMessage_Internal(const std::string& target, const std::s
         return;
     }
     GetCacheMessageList(target).push_back({target, msg, args});
-    Debuger::LogWarning(LOG_TAG, "SendMessage() target不存在！将消息缓存起来! target:{0}, msg:{1}, args:{2}", target, msg,
-                        ArgsToText(args));
+    Debuger::LogWarning(LOG_TAG, "SendMessage() target不存在！将消息缓存起来! target:{0}, msg:{1}, args:{2}", target,
+                        msg, ArgsToText(args));
 }
 
 ModuleEvent& ModuleManager::Event(const std::string& target, const std::string& type) {

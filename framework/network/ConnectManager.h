@@ -25,7 +25,8 @@ public:
     IConnection* CreateConnection(std::uint32_t connId, const Factory& factory, std::string_view ip, int port);
     template <typename T>
     IConnection* CreateConnection(std::uint32_t connId, std::string_view ip, int port) {
-        return CreateConnection(connId, [] { return std::unique_ptr<IConnection>(new T()); }, ip, port);
+        return CreateConnection(
+            connId, [] { return std::unique_ptr<IConnection>(new T()); }, ip, port);
     }
     void DisposeConnection(std::uint32_t connId);  // removes it and calls its Dispose()
     IConnection* GetConnection(std::uint32_t connId) const;

@@ -50,8 +50,7 @@ std::vector<std::string> DnsUtils::GetUrlWithIP(std::string_view url) {
     std::vector<std::string> urls;
     const std::vector<IPAddress> addresses = GetHostAddresses(name);
     for (const IPAddress& ip : addresses) {
-        const std::string address =
-            ip.Family() == AddressFamily::IPv6 ? "[" + ip.ToString() + "]" : ip.ToString();
+        const std::string address = ip.Family() == AddressFamily::IPv6 ? "[" + ip.ToString() + "]" : ip.ToString();
         std::string rebuilt = head + address + (port.empty() ? "" : ":" + port) + path;
         Debuger::Log(LOG_TAG, "GetUrlWithIP() new url[" + std::to_string(urls.size()) + "]=" + rebuilt);
         urls.push_back(std::move(rebuilt));

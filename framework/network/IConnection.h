@@ -23,7 +23,7 @@ public:
     virtual void Connect(std::string_view ip, int port) = 0;
     virtual void Close() = 0;
     virtual void Dispose() = 0;
-    virtual int Send(const std::uint8_t* buffer, int len) = 0;       // bytes sent, or -1
+    virtual int Send(const std::uint8_t* buffer, int len) = 0;         // bytes sent, or -1
     virtual int Recv(std::span<std::uint8_t> buffer, int offset) = 0;  // bytes received into buffer[offset..]
 };
 

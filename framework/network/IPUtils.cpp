@@ -173,8 +173,8 @@ std::vector<NetInterface> IPUtils::ListInterfaces() {
     }
     for (ifaddrs* it = list; it != nullptr; it = it->ifa_next) {
         if (it->ifa_name == nullptr) continue;
-        auto nic = std::find_if(result.begin(), result.end(),
-                                [&](const NetInterface& n) { return n.name == it->ifa_name; });
+        auto nic =
+            std::find_if(result.begin(), result.end(), [&](const NetInterface& n) { return n.name == it->ifa_name; });
         if (nic == result.end()) {
             NetInterface added;
             added.name = it->ifa_name;
@@ -236,7 +236,8 @@ IPAddress IPUtils::BroadcastAddress() {
         const std::string text = Engine::Settings::GetString("broadcastAddress", "255.255.255.255");
         const IPAddress ip = IPAddress::Parse(text);
         if (ip.Family() != AddressFamily::IPv4) {
-            Debuger::LogWarning(LOG_TAG, "broadcastAddress \"{0}\" is not an IPv4 address; using 255.255.255.255", text);
+            Debuger::LogWarning(LOG_TAG, "broadcastAddress \"{0}\" is not an IPv4 address; using 255.255.255.255",
+                                text);
             shared.broadcast = IP_Broadcast;
         } else if (const IPAddress directed = InterfaceBroadcastOf(ip); !directed.IsNone() && !(directed == ip)) {
             // Sends to the broadcast address skip the reliable layer, so an interface's own address

@@ -29,8 +29,8 @@ public:
 
     AddressFamily Family() const { return m_family; }
     bool IsNone() const { return m_family == AddressFamily::Unspecified; }
-    bool IsAny() const;       // 0.0.0.0 or ::
-    bool IsLoopback() const;  // 127.0.0.0/8 or ::1
+    bool IsAny() const;                                           // 0.0.0.0 or ::
+    bool IsLoopback() const;                                      // 127.0.0.0/8 or ::1
     const std::uint8_t* Bytes() const { return m_bytes.data(); }  // 4 or 16 bytes by family
     std::string ToString() const;                                 // "" for none
 
@@ -65,10 +65,10 @@ struct IPEndPoint {
 // a test).
 struct NetInterface {
     std::string name;
-    bool up = false;            // administratively up
-    bool running = false;       // has a carrier
+    bool up = false;       // administratively up
+    bool running = false;  // has a carrier
     bool loopback = false;
-    bool pointToPoint = false;  // tunnels, modems: not a local-area network
+    bool pointToPoint = false;      // tunnels, modems: not a local-area network
     std::vector<std::string> ipv4;  // unicast IPv4 addresses as text, in the system's order
     std::vector<std::string> ipv6;
 };
@@ -97,7 +97,7 @@ public:
     // interface's own address is replaced by that interface's broadcast address.
     static IPAddress BroadcastAddress();
     static void SetBroadcastAddress(std::string_view address);  // invalid text: a warning, no change
-    static void ReloadSettings();  // drops an override and reads the setting again at next use
+    static void ReloadSettings();                  // drops an override and reads the setting again at next use
     static bool IsBroadcast(const IPAddress& ip);  // 255.255.255.255 or the broadcast address; never IPv6
     // The directed broadcast address of the interface that owns ip (address | ~netmask); none
     // when no interface has ip.

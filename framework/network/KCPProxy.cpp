@@ -32,7 +32,8 @@ struct KCPProxy::Emulator {
     bool hasHeldOut = false, hasHeldIn = false;
     int heldOutAge = 0, heldInAge = 0;
 
-    Emulator(const LinkConditions& c, std::uint64_t salt) : conditions(c), state(c.seed ^ (salt * 0x9E3779B97F4A7C15ull)) {}
+    Emulator(const LinkConditions& c, std::uint64_t salt)
+        : conditions(c), state(c.seed ^ (salt * 0x9E3779B97F4A7C15ull)) {}
 
     std::uint64_t Next() {  // splitmix64
         std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
@@ -142,8 +143,8 @@ void KCPProxy::DoReceiveInThread(const std::uint8_t* buffer, int size) {
     }
     bool queued = false;
     try {
-        queued = m_RecvQueue.PushWith(
-            [&](std::vector<std::uint8_t>& slot) { slot.assign(buffer, buffer + size); }, RECV_QUEUE_LIMIT);
+        queued = m_RecvQueue.PushWith([&](std::vector<std::uint8_t>& slot) { slot.assign(buffer, buffer + size); },
+                                      RECV_QUEUE_LIMIT);
     } catch (...) {
         ReleaseQueued(bytes);
         throw;  // the receive thread drops the datagram and goes on
@@ -220,7 +221,8 @@ void KCPProxy::ResetConversation() {
 
 bool KCPProxy::InputDatagram(const std::vector<std::uint8_t>& datagram) {
     const int size = static_cast<int>(datagram.size());
-    if (KCP::IsWellFormed(datagram.data(), size, m_key) && IsNewConversation(datagram.data(), size)) ResetConversation();
+    if (KCP::IsWellFormed(datagram.data(), size, m_key) && IsNewConversation(datagram.data(), size))
+        ResetConversation();
     if (m_Kcp.Input(datagram.data(), size) >= 0) {
         m_NeedKcpUpdateFlag = true;
         m_hasKcpInput = true;

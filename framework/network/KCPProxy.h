@@ -121,9 +121,9 @@ private:
     IPEndPoint m_RemotePoint;
     int m_Socket;  // the owning socket's descriptor, -1 once detached
     KCPReceiveEvent m_Listener;
-    std::vector<std::uint8_t> m_message;  // reused for delivered messages
-    std::vector<std::uint8_t> m_scratch;  // a held-back datagram being input
-    std::unique_ptr<Emulator> m_emulator;  // only while link conditions are set
+    std::vector<std::uint8_t> m_message;              // reused for delivered messages
+    std::vector<std::uint8_t> m_scratch;              // a held-back datagram being input
+    std::unique_ptr<Emulator> m_emulator;             // only while link conditions are set
     std::atomic<std::uint32_t> m_droppedInThread{0};  // datagrams refused by a full queue
     std::uint32_t m_sendFailures = 0;
     bool m_hasKcpInput = false;

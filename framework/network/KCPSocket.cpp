@@ -338,7 +338,8 @@ bool KCPSocket::SendTo(const std::uint8_t* buffer, int size, const IPEndPoint& r
         const ssize_t sent = ::sendto(m_SystemSocket, buffer, static_cast<std::size_t>(size), MSG_NOSIGNAL,
                                       reinterpret_cast<sockaddr*>(&addr), len);
         if (sent < 0)
-            Debuger::LogWarning(LOG_TAG, "SendTo() broadcast to " + remotePoint.ToString() + ": " + std::strerror(errno));
+            Debuger::LogWarning(LOG_TAG,
+                                "SendTo() broadcast to " + remotePoint.ToString() + ": " + std::strerror(errno));
         if (sent > 0) m_traffic->Sent(static_cast<int>(sent));
         return sent > 0;
     }

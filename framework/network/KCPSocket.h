@@ -55,7 +55,7 @@ public:
     // --- peers
     static bool IsValidKcpIPEndPoint(const IPEndPoint& ipep);  // present, port != 0, not any-address
     std::shared_ptr<KCPProxy> GetKcp(const IPEndPoint& ipep, bool autoAdd = true);  // null: none
-    void CloseKcp(const IPEndPoint& ipep);  // forgets the peer's conversation
+    void CloseKcp(const IPEndPoint& ipep);                                          // forgets the peer's conversation
     std::size_t PeerCount() const;
     // A pinned peer is never forgotten for being quiet nor pushed out by new ones (the owner's
     // players); pinning creates the peer when needed.
@@ -123,8 +123,8 @@ private:
     std::thread m_ThreadRecv;
     std::vector<std::uint8_t> m_RecvBufferTemp;  // the receive thread's buffer
 
-    mutable std::mutex m_listLock;  // guards m_ListKcp and m_linkConditions
-    std::vector<std::shared_ptr<KCPProxy>> m_ListKcp;  // in order of creation
+    mutable std::mutex m_listLock;                        // guards m_ListKcp and m_linkConditions
+    std::vector<std::shared_ptr<KCPProxy>> m_ListKcp;     // in order of creation
     std::vector<std::shared_ptr<KCPProxy>> m_updateList;  // driving thread's snapshot, reused
     std::vector<std::shared_ptr<KCPProxy>> m_evicted;     // pushed out by new peers, disposed in Update
     bool m_updating = false;

@@ -145,8 +145,8 @@ int NetBuffer::AddBytes(std::span<const std::uint8_t> src, int srcOffset, int co
     }
     if (count < 1) count = srcSize - srcOffset;
     if (count > srcSize - srcOffset) {
-        Debuger::LogError(LOG_TAG, "AddBytes() {0} bytes from offset {1} pass a source of {2} bytes", count,
-                          srcOffset, srcSize);
+        Debuger::LogError(LOG_TAG, "AddBytes() {0} bytes from offset {1} pass a source of {2} bytes", count, srcOffset,
+                          srcSize);
         return -1;
     }
     if (m_readOnly || static_cast<std::int64_t>(m_len) + count > m_capacity) {
@@ -165,8 +165,8 @@ int NetBuffer::CopyWith(const NetBuffer& src, int srcOffset, int dstOffset, bool
     const int count = src.m_len - srcOffset;
     if (srcOffset < 0 || count < 0 || dstOffset < 0 || m_readOnly ||
         static_cast<std::int64_t>(dstOffset) + count > m_capacity) {
-        Debuger::LogError(LOG_TAG, "CopyWith() out of range: {0} bytes from {1} to {2}, capacity {3}", count,
-                          srcOffset, dstOffset, m_capacity);
+        Debuger::LogError(LOG_TAG, "CopyWith() out of range: {0} bytes from {1} to {2}, capacity {3}", count, srcOffset,
+                          dstOffset, m_capacity);
         return -1;
     }
     if (count > 0) std::memmove(m_buff + dstOffset, src.m_buff + srcOffset, static_cast<std::size_t>(count));
@@ -216,7 +216,8 @@ int NetBuffer::WriteDouble(double value, int writePos) {
 }
 
 int NetBuffer::WriteBytes(std::span<const std::uint8_t> src, int srcOffset, int count, int writePos) {
-    if (srcOffset < 0 || count < 0 || static_cast<std::size_t>(srcOffset) + static_cast<std::size_t>(count) > src.size()) {
+    if (srcOffset < 0 || count < 0 ||
+        static_cast<std::size_t>(srcOffset) + static_cast<std::size_t>(count) > src.size()) {
         Debuger::LogError(LOG_TAG, "WriteBytes() {0} bytes from offset {1} pass a source of {2} bytes", count,
                           srcOffset, src.size());
         return -1;
@@ -256,9 +257,10 @@ bool NetBuffer::ReadBigEndian(int size, std::uint64_t& value) {
 }
 
 int NetBuffer::ReadBytes(std::span<std::uint8_t> dst, int dstOffset, int count) {
-    if (dstOffset < 0 || count < 0 || static_cast<std::size_t>(dstOffset) + static_cast<std::size_t>(count) > dst.size()) {
-        Debuger::LogError(LOG_TAG, "ReadBytes() {0} bytes at offset {1} pass a target of {2} bytes", count,
-                          dstOffset, dst.size());
+    if (dstOffset < 0 || count < 0 ||
+        static_cast<std::size_t>(dstOffset) + static_cast<std::size_t>(count) > dst.size()) {
+        Debuger::LogError(LOG_TAG, "ReadBytes() {0} bytes at offset {1} pass a target of {2} bytes", count, dstOffset,
+                          dst.size());
         return -1;
     }
     if (!CanRead(count)) return -1;

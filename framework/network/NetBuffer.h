@@ -28,11 +28,11 @@ public:
     static constexpr const char* LOG_TAG = "NetBuffer";
 
     // --- construction and state
-    explicit NetBuffer(int capacity);                 // owned, zeroed storage
-    NetBuffer() = default;                            // no storage: capacity 0
-    explicit NetBuffer(std::span<std::uint8_t> buff);  // view of the caller's bytes, length 0
+    explicit NetBuffer(int capacity);                        // owned, zeroed storage
+    NetBuffer() = default;                                   // no storage: capacity 0
+    explicit NetBuffer(std::span<std::uint8_t> buff);        // view of the caller's bytes, length 0
     explicit NetBuffer(std::span<const std::uint8_t> buff);  // read-only view, length 0
-    NetBuffer(const NetBuffer& other);                // owned copy of the other's storage
+    NetBuffer(const NetBuffer& other);                       // owned copy of the other's storage
     NetBuffer& operator=(const NetBuffer& other);
     NetBuffer(NetBuffer&& other) noexcept;
     NetBuffer& operator=(NetBuffer&& other) noexcept;
@@ -41,7 +41,7 @@ public:
     // Takes buff as storage: position 0, length min(len, size); a null buffer is refused.
     bool Attach(std::span<std::uint8_t> buff, int len);
     bool Attach(std::span<const std::uint8_t> buff, int len);  // read-only
-    void Clear();                          // position and length 0; the bytes stay
+    void Clear();                                              // position and length 0; the bytes stay
     void AdjustCapacity(int newCapacity);  // new owned storage keeping the first min(len, new) bytes
 
     int Capacity() const { return m_capacity; }
@@ -94,7 +94,7 @@ public:
     int Skip(int count) { return m_pos += count; }
     int ReadBytes(std::span<std::uint8_t> dst, int dstOffset, int count);  // bytes read, or -1
     std::vector<std::uint8_t> ReadBytes(int count);                        // empty when out of range
-    bool ReadBool();  // true only for the byte 1
+    bool ReadBool();                                                       // true only for the byte 1
     std::uint8_t ReadByte();
     std::int16_t ReadShort();
     std::uint16_t ReadUShort();

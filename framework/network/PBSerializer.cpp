@@ -38,7 +38,8 @@ bool IsZero(const google::protobuf::Message& m, const Reflection& r, const Field
 }  // namespace
 
 // The record itself when it holds no zero to drop, else a stripped copy kept in holder.
-const google::protobuf::Message* PBSerializer::WithoutZeroFields(const Message& record, std::unique_ptr<Message>& holder) {
+const google::protobuf::Message* PBSerializer::WithoutZeroFields(const Message& record,
+                                                                 std::unique_ptr<Message>& holder) {
     if (!HasZeroFields(record)) return &record;
     holder.reset(record.New());
     holder->CopyFrom(record);
@@ -120,8 +121,8 @@ int PBSerializer::NSerialize(const Message& record, std::uint8_t* buffer, int ca
     const Message* source = WithoutZeroFields(record, stripped);
     const std::size_t size = source->ByteSizeLong();
     if (buffer == nullptr || capacity < 0 || size > static_cast<std::size_t>(capacity)) {
-        Debuger::LogError(LOG_TAG, "NSerialize() {0} needs {1} bytes, the buffer holds {2}", record.GetTypeName(),
-                          size, capacity);
+        Debuger::LogError(LOG_TAG, "NSerialize() {0} needs {1} bytes, the buffer holds {2}", record.GetTypeName(), size,
+                          capacity);
         return -1;
     }
     if (size > 0 && !source->SerializePartialToArray(buffer, static_cast<int>(size))) {
@@ -142,8 +143,8 @@ bool PBSerializer::NDeserialize(const std::uint8_t* data, std::size_t len, Messa
         static LogLimiter limiter;
         std::uint32_t held = 0;
         if (limiter.Allow(held))
-            Debuger::LogError(LOG_TAG, "NDeserialize() {0}: {1} bytes are not a valid record{2}", out.GetTypeName(), len,
-                              HeldText(held));
+            Debuger::LogError(LOG_TAG, "NDeserialize() {0}: {1} bytes are not a valid record{2}", out.GetTypeName(),
+                              len, HeldText(held));
         out.Clear();
         return false;
     }
@@ -152,7 +153,7 @@ bool PBSerializer::NDeserialize(const std::uint8_t* data, std::size_t len, Messa
 }
 
 std::unique_ptr<google::protobuf::Message> PBSerializer::NDeserializeNew(const std::uint8_t* data, std::size_t len,
-                                                                       const Message& prototype) {
+                                                                         const Message& prototype) {
     std::unique_ptr<Message> record(prototype.New());
     if (!NDeserialize(data, len, *record)) return nullptr;
     return record;

@@ -57,7 +57,8 @@ public:
     // Into out: out is reset to a new record first; on failure it stays a new record and false.
     static bool NDeserialize(const std::uint8_t* data, std::size_t len, Message& out);
     // A new record of the prototype's type, or null on failure.
-    static std::unique_ptr<Message> NDeserializeNew(const std::uint8_t* data, std::size_t len, const Message& prototype);
+    static std::unique_ptr<Message> NDeserializeNew(const std::uint8_t* data, std::size_t len,
+                                                    const Message& prototype);
 
     template <typename T>
     static std::optional<T> NDeserialize(const std::uint8_t* data, std::size_t len) {

@@ -166,8 +166,8 @@ ProtocolManager::Take ProtocolManager::TryHandleOneProtocol(NetBuffer& stream, s
         record = DeserializeProtocol(head.pid, body.data(), static_cast<int>(body.size()));
         if (!record.has_value()) {
             // The framing is intact: only this message is lost.
-            Debuger::LogError(TAG, "OnRecv() pid:{0} body does not decode, connId:{1}, dataSize:{2}", head.pid,
-                              connId, head.dataSize);
+            Debuger::LogError(TAG, "OnRecv() pid:{0} body does not decode, connId:{1}, dataSize:{2}", head.pid, connId,
+                              head.dataSize);
             return Take::Message;
         }
     } else {

@@ -56,7 +56,7 @@ struct PTLListenerHelper {
 class ProtocolManager : public Tarn::Singleton<ProtocolManager> {
 public:
     static constexpr const char* TAG = "ProtocolManager";
-    static constexpr int PTLStreamMaxLen = 102400;  // receive stream of each connection
+    static constexpr int PTLStreamMaxLen = 102400;   // receive stream of each connection
     static constexpr double PTLTimeoutValue = 10.0;  // seconds until a pending request fails
 
     void Init();  // empty maps, list and buffers; request indexes restart at 1

@@ -43,7 +43,8 @@ int TarnEncoding::XORCodec(std::span<std::uint8_t> buffer, int begin, int len, s
         return -1;
     }
     if (len <= 0) return begin;
-    for (int i = 0; i < len; ++i) buffer[static_cast<std::size_t>(begin + i)] ^= key[static_cast<std::size_t>(i) % key.size()];
+    for (int i = 0; i < len; ++i)
+        buffer[static_cast<std::size_t>(begin + i)] ^= key[static_cast<std::size_t>(i) % key.size()];
     return begin + len;
 }
 

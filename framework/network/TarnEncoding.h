@@ -27,7 +27,8 @@ public:
     // len <= 0; -1 and nothing changed for an empty key or a range outside the buffer.
     static int XORCodec(std::span<std::uint8_t> buffer, int begin, int len, std::span<const std::uint8_t> key);
     // out[i] = in[i] ^ key[i mod |key|]; the bytes written, or -1 for an empty key or a short out.
-    static int XORCodec(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, std::span<const std::uint8_t> key);
+    static int XORCodec(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                        std::span<const std::uint8_t> key);
 
     // Checksum of the first size bytes (at most all of them).
     static std::uint16_t CheckSum(std::span<const std::uint8_t> buffer, std::size_t size);

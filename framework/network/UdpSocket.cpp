@@ -95,8 +95,8 @@ int UdpSocket::SendTo(const std::uint8_t* buffer, int size, const IPEndPoint& re
     sockaddr_storage to;
     const unsigned len = remoteEP.ToSockAddr(to);
     if (len == 0) return -1;
-    const ssize_t n = ::sendto(m_SystemSocket, buffer, static_cast<std::size_t>(size), 0,
-                               reinterpret_cast<sockaddr*>(&to), len);
+    const ssize_t n =
+        ::sendto(m_SystemSocket, buffer, static_cast<std::size_t>(size), 0, reinterpret_cast<sockaddr*>(&to), len);
     if (n < 0) Debuger::LogWarning(LOG_TAG, "SendTo() " + remoteEP.ToString() + ": " + std::strerror(errno));
     return static_cast<int>(n);
 }

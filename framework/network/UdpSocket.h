@@ -25,7 +25,7 @@ public:
     // the sender.
     int ReceiveFrom(std::uint8_t* buffer, int maxsize, IPEndPoint& remoteEP);
     int SendTo(const std::uint8_t* buffer, int size, const IPEndPoint& remoteEP);  // bytes sent, -1 error
-    void Close();    // shuts down both directions, closes, inactive
+    void Close();  // shuts down both directions, closes, inactive
     void Dispose() { Close(); }
 
     bool IsActive() const { return m_IsActive; }
@@ -46,8 +46,8 @@ private:
 
 // Socket helpers shared by UdpSocket and KCPSocket.
 namespace SocketOps {
-int Open(AddressFamily family);                 // a UDP socket with close-on-exec, -1 on failure
-int LocalPort(int fd);                          // the bound port, 0 when unknown
+int Open(AddressFamily family);  // a UDP socket with close-on-exec, -1 on failure
+int LocalPort(int fd);           // the bound port, 0 when unknown
 bool SetBroadcast(int fd, bool enable);
 void ShutdownAndClose(int fd, std::string_view logTag);  // a failed shutdown is a warning
 }  // namespace SocketOps

@@ -19,9 +19,9 @@ public:
     using Listener = std::function<void()>;
 
     // Each Add returns a handle for the matching Remove; removing an unknown handle does nothing.
-    static Engine::EventHandle AddUpdateListener(Listener listener);        // once per rendered frame
+    static Engine::EventHandle AddUpdateListener(Listener listener);  // once per rendered frame
     static void RemoveUpdateListener(Engine::EventHandle handle);
-    static Engine::EventHandle AddFixedUpdateListener(Listener listener);   // once per fixed step
+    static Engine::EventHandle AddFixedUpdateListener(Listener listener);  // once per fixed step
     static void RemoveFixedUpdateListener(Engine::EventHandle handle);
     // Starts a routine hosted by the helper's scene object.
     static Engine::RoutineHandle StartCoroutine(Engine::Routine routine);

@@ -66,7 +66,8 @@ void UIManager::OpenPageWorker(const std::string& scene, const std::string& page
     m_hasCurrentPage = true;
     if (!m_pendingPages.empty()) {
         // A scene switch is on its way: this page opens after it, in request order.
-        Debuger::LogWarning(LOG_TAG, "OpenPageWorker() waits for the scene " + m_pendingPages.front().track.scene + ": " + page);
+        Debuger::LogWarning(LOG_TAG,
+                            "OpenPageWorker() waits for the scene " + m_pendingPages.front().track.scene + ": " + page);
         m_pendingPages.push_back({{page, scene}, arg});
         return;
     }
@@ -84,7 +85,8 @@ void UIManager::OpenPageWorker(const std::string& scene, const std::string& page
 
 void UIManager::OnSceneLoaded(const std::string& scene) {
     UIRoot::Ensure();
-    std::erase_if(m_listLoadedPanel, [](const Engine::Ref<UIPanel>& p) { return !p.Get() || p.Get()->gameObject()->isDestroying(); });
+    std::erase_if(m_listLoadedPanel,
+                  [](const Engine::Ref<UIPanel>& p) { return !p.Get() || p.Get()->gameObject()->isDestroying(); });
     if (m_pendingPages.empty() || m_pendingPages.front().track.scene != scene) return;
     PendingPage loaded = std::move(m_pendingPages.front());
     m_pendingPages.pop_front();

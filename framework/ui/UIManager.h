@@ -44,25 +44,25 @@ public:
     // ---- pages ----
     void OpenPage(const std::string& page, const std::any& arg = {});  // in MainScene
     void OpenPage(const std::string& scene, const std::string& page, const std::any& arg);
-    void GoBackPage();             // the previous page, or the main page when there is none
-    void EnterMainPage();          // clears the history
+    void GoBackPage();     // the previous page, or the main page when there is none
+    void EnterMainPage();  // clears the history
 
     // ---- windows and widgets ----
-    UIWindow* OpenWindow(const std::string& name, const std::any& arg = {});   // nullptr if loading failed
+    UIWindow* OpenWindow(const std::string& name, const std::any& arg = {});  // nullptr if loading failed
     UIWidget* OpenWidget(const std::string& name, const std::any& arg = {});
 
     // ---- loading ----
     template <typename T>
-    T* Load(const std::string& name);          // the panel, made on first use; nullptr + error
+    T* Load(const std::string& name);  // the panel, made on first use; nullptr + error
     template <typename T>
     T* Open(const std::string& name, const std::any& arg);
-    void CloseAllLoadedPanels();               // every open panel, in load order, with no argument
+    void CloseAllLoadedPanels();  // every open panel, in load order, with no argument
 
     // ---- state ----
     const std::vector<UIPageTrack>& pageTrackStack() const { return m_pageTrackStack; }  // bottom first
     const UIPageTrack* currentPage() const { return m_hasCurrentPage ? &m_currentPage : nullptr; }
     bool isSceneSwitchPending() const { return !m_pendingPages.empty(); }
-    std::vector<UIPanel*> loadedPanels();      // alive ones, in load order
+    std::vector<UIPanel*> loadedPanels();  // alive ones, in load order
 
     // Tests and restarts: forgets the history, the pending switches and the loaded panels.
     void Reset();

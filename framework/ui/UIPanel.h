@@ -29,8 +29,8 @@ public:
 
     virtual void Open(const std::any& arg) { (void)arg; }
     virtual void Close(const std::any& arg) { (void)arg; }
-    virtual void OnClose(const std::any& arg);   // base: isOpen = false, ends the subscriptions
-    virtual void OnOpen(const std::any& arg);    // base: isOpen = true
+    virtual void OnClose(const std::any& arg);  // base: isOpen = false, ends the subscriptions
+    virtual void OnOpen(const std::any& arg);   // base: isOpen = true
 
     // Finds the layout fields once, after the layout is built (UIManager::Load, or the first
     // Open). Layout handlers ("onClick": "OnPlay(2)") are routed to OnHandler.
@@ -39,7 +39,9 @@ public:
 
     // The element bound to `field` in this panel's layout, as its component T.
     template <typename T>
-    T* FindField(std::string_view field) const { return Engine::FindBound<T>(gameObject(), field); }
+    T* FindField(std::string_view field) const {
+        return Engine::FindBound<T>(gameObject(), field);
+    }
 
     // Runs `unsubscribe` when the panel next closes (or is destroyed while open).
     void UntilClose(std::function<void()> unsubscribe);

@@ -16,7 +16,7 @@ class UIPanel;
 
 struct UIRes {
     static inline std::string UIResRoot = "ui/";  // set by UIManager::Init
-    static bool Exists(std::string_view name);     // a UI resource answers UIResRoot + name
+    static bool Exists(std::string_view name);    // a UI resource answers UIResRoot + name
     // A new instance of the resource under parent, or nullptr (quietly) when there is none.
     static Engine::GameObject* Instantiate(std::string_view name, Engine::GameObject* parent);
     static std::string ObjectName(std::string_view name);  // every "/" removed
@@ -26,18 +26,20 @@ class UIRoot : public Engine::Component {
 public:
     static constexpr const char* LOG_TAG = "UIRoot";
     static constexpr const char* ObjectName = "UIRoot";
-    static constexpr int SortingOrder = 100;       // over world-space drawing and debug overlays
+    static constexpr int SortingOrder = 100;  // over world-space drawing and debug overlays
 
-    static Engine::GameObject* FindUIRoot();       // nullptr + error when the scene has none
+    static Engine::GameObject* FindUIRoot();                 // nullptr + error when the scene has none
     static Engine::GameObject* Find(std::string_view name);  // direct child named name without "/"
     template <typename T>
-    static T* Find() { return Find<T>(ShortTypeName<T>()); }
+    static T* Find() {
+        return Find<T>(ShortTypeName<T>());
+    }
     template <typename T>
     static T* Find(std::string_view name) {
         Engine::GameObject* child = Find(name);
         return child ? child->GetComponent<T>() : nullptr;
     }
-    static void AddChild(UIPanel* child);          // nothing when the root or the child is missing
+    static void AddChild(UIPanel* child);  // nothing when the root or the child is missing
 
     // The active scene's root, made (overlay canvas at 1280x720, and an event system) when the
     // scene has none. The UIManager calls it at Init and whenever a scene has loaded.

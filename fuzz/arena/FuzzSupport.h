@@ -17,12 +17,12 @@ inline void QuietLogs() {
     (void)once;
 }
 
-#define ARENA_FUZZ_CHECK(cond)                                                   \
-    do {                                                                         \
-        if (!(cond)) {                                                           \
+#define ARENA_FUZZ_CHECK(cond)                                                           \
+    do {                                                                                 \
+        if (!(cond)) {                                                                   \
             std::fprintf(stderr, "%s:%d: rule broken: %s\n", __FILE__, __LINE__, #cond); \
-            std::abort();                                                        \
-        }                                                                        \
+            std::abort();                                                                \
+        }                                                                                \
     } while (0)
 
 }  // namespace ArenaFuzz

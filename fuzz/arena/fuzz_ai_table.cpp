@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [id, ai] : table.m_mapAI) {
         ARENA_FUZZ_CHECK(id == ai.id && id >= 0);
         ARENA_FUZZ_CHECK(ai.headDistance >= 1);
-        ARENA_FUZZ_CHECK(ai.attackHead >= 0 && ai.attackHead <= 10000 && ai.avoidCollide >= 0 && ai.avoidCollide <= 10000);
+        ARENA_FUZZ_CHECK(ai.attackHead >= 0 && ai.attackHead <= 10000 && ai.avoidCollide >= 0 &&
+                         ai.avoidCollide <= 10000);
         ARENA_FUZZ_CHECK(std::isfinite(ai.eatBodyTime) && std::isfinite(ai.eatNormalMinTime) &&
                          std::isfinite(ai.eatNormalMaxTime));
         ARENA_FUZZ_CHECK(ai.eatBodyTime >= 0 && ai.eatNormalMinTime >= 0 && ai.eatNormalMinTime <= ai.eatNormalMaxTime);

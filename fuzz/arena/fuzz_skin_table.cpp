@@ -17,12 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [id, skin] : table.m_mapSkin) {
         ARENA_FUZZ_CHECK(id == skin.id && id >= 0);
         ARENA_FUZZ_CHECK(skin.bodyNum >= 1);
-        ARENA_FUZZ_CHECK(skin.skeletonToMuscleNodes >= 1 && skin.skeletonToMuscleNodes <= skin.skeletonToMuscleNodesMax);
+        ARENA_FUZZ_CHECK(skin.skeletonToMuscleNodes >= 1 &&
+                         skin.skeletonToMuscleNodes <= skin.skeletonToMuscleNodesMax);
         ARENA_FUZZ_CHECK(skin.headSize > 0 && skin.bodySize > 0 && skin.tailSize > 0);
         ARENA_FUZZ_CHECK(&table.getSkinDataById(id) == &skin);
         const auto look = table.getSkinLookById(id);
-        ARENA_FUZZ_CHECK(static_cast<int>(look.pattern) >= 0 &&
-                         look.pattern < Vermio::Game::Data::SkinPattern::Count);
+        ARENA_FUZZ_CHECK(static_cast<int>(look.pattern) >= 0 && look.pattern < Vermio::Game::Data::SkinPattern::Count);
         ARENA_FUZZ_CHECK(look.color1 <= 0xFFFFFF && look.color2 <= 0xFFFFFF && look.color3 <= 0xFFFFFF);
     }
     // Loading the same text again adds nothing (every id is taken).

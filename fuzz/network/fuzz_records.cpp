@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!record) return 0;
 
     const Bytes encoded = PBSerializer::NSerialize(*record);
-    std::unique_ptr<google::protobuf::Message> back = PBSerializer::NDeserializeNew(encoded.data(), encoded.size(), prototype);
+    std::unique_ptr<google::protobuf::Message> back =
+        PBSerializer::NDeserializeNew(encoded.data(), encoded.size(), prototype);
     if (!back) std::abort();
     if (PBSerializer::NSerialize(*back) != encoded) std::abort();
     if (PBSerializer::HasZeroFields(*back)) std::abort();  // a zero was written

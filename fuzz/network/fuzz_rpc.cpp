@@ -20,7 +20,8 @@ public:
     }
     void _RPC_Ping(std::int32_t arg, const IPEndPoint&) { sink += static_cast<std::uint64_t>(arg); }
     void _RPC_Mixed(double d, float f, std::int64_t l, std::uint16_t u, bool b, const IPEndPoint&) {
-        sink += static_cast<std::uint64_t>(d == d) + static_cast<std::uint64_t>(f == f) + static_cast<std::uint64_t>(l) + u + b;
+        sink += static_cast<std::uint64_t>(d == d) + static_cast<std::uint64_t>(f == f) +
+                static_cast<std::uint64_t>(l) + u + b;
     }
     std::uint64_t sink = 0;
 

@@ -20,7 +20,7 @@ namespace {
 constexpr std::uint32_t CONN = 1;
 
 ProtocolManager& Manager() {
-    static ProtocolManager& pm = [] () -> ProtocolManager& {
+    static ProtocolManager& pm = []() -> ProtocolManager& {
         Engine::Log::SetSink([](Engine::LogLevel, std::string_view) {});
         ProtocolManager& made = ProtocolManager::Instance();
         made.Init();

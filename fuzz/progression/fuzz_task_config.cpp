@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Vermio::TaskData> tasks = Vermio::TaskConfig::Parse(text, "fuzz");
     std::set<std::pair<int, int>> seen;
     for (Vermio::TaskData& task : tasks) {
-        if (task.completedConditions.empty() || task.completedConditions.size() != task.taskRewards.size()) std::abort();
+        if (task.completedConditions.empty() || task.completedConditions.size() != task.taskRewards.size())
+            std::abort();
         if (task.completedConditions.size() > Vermio::TaskConfig::MAX_STAGES) std::abort();
         if (!seen.emplace(task.taskType, task.taskID).second) std::abort();
         for (int index : {-1, 0, 1, 1000, static_cast<int>(task.completedConditions.size())}) {

@@ -36,9 +36,7 @@ GameManager::GameManager() {
 
 GameManager::~GameManager() = default;
 
-Data::GameMode GameManager::GameMode() const {
-    return m_context ? m_context->param.mode : Data::GameMode::EndlessPVE;
-}
+Data::GameMode GameManager::GameMode() const { return m_context ? m_context->param.mode : Data::GameMode::EndlessPVE; }
 
 bool GameManager::isPVE() const { return m_context && m_context->IsSinglePlayer(); }
 

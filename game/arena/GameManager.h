@@ -54,10 +54,10 @@ class PCSnakeAI;
 namespace Vermio::Game {
 
 // The arena's events.
-using PlayerDieEvent = Engine::Event<std::uint32_t>;                                    // playerId
-using PlayerRankEvent = Engine::Event<const std::vector<Player::SnakePlayer*>&>;        // by exp, largest first
-using PlayerKillEvent = Engine::Event<std::uint32_t, std::uint32_t>;                    // playerId, beKillId
-using PlayerMagnetEvent = Engine::Event<float>;                                         // duration
+using PlayerDieEvent = Engine::Event<std::uint32_t>;                              // playerId
+using PlayerRankEvent = Engine::Event<const std::vector<Player::SnakePlayer*>&>;  // by exp, largest first
+using PlayerKillEvent = Engine::Event<std::uint32_t, std::uint32_t>;              // playerId, beKillId
+using PlayerMagnetEvent = Engine::Event<float>;                                   // duration
 using PlayerMagnifierEvent = Engine::Event<float>;
 using PlayerMulEvent = Engine::Event<float>;
 using PlayerSpeedUpEvent = Engine::Event<float>;
@@ -68,7 +68,7 @@ public:
     static constexpr int angles[5] = {20, 40, 50, 70, 90};
     // declared: the first computer-snake id; the map numbers them (MapScript::AIPlayerID).
     static constexpr std::uint32_t AIPlayerID = 100;
-    static constexpr int EAT_ANIMATION_STEPS = 15;    // 0.3 s: eaten items in multiplayer arenas
+    static constexpr int EAT_ANIMATION_STEPS = 15;  // 0.3 s: eaten items in multiplayer arenas
 
     // The screens reach the one game of the app through Instance(); tools, tests and servers may
     // make further managers, each with its own games, pools and generators.
@@ -309,7 +309,7 @@ private:
     std::vector<int> m_rekeyedSlots;       // snakes whose key nodes changed during the pass
     std::vector<std::uint32_t> m_rekeyed;  // per slot: m_rekeyMark while it is in m_rekeyedSlots
     std::uint32_t m_rekeyMark = 0;
-    bool m_inSecondPass = false;           // the node index below stands for the running pass
+    bool m_inSecondPass = false;  // the node index below stands for the running pass
     // Key nodes by their place after the movement pass, for the touch scan: it visits the
     // nodes of its regions that can matter, in the regions' order.
     NodeGrid m_grid;

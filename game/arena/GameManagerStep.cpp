@@ -149,7 +149,6 @@ void GameManager::BuildUpdateSet() {
     m_removed.clear();
 }
 
-
 void GameManager::BeginSecondPass() {
     m_humanSlots.clear();
     m_rekeyedSlots.clear();
@@ -181,8 +180,8 @@ void GameManager::StepSnake(std::uint32_t id) {
     // spawning and the user would be reborn into an empty arena.
     const int othersCount = static_cast<int>(m_others.size());
     if (isPVE() && m_need >= 1 && !isForLobby && othersCount > 0 && m_start >= 0 && m_start < othersCount &&
-        getUserPlayer() != nullptr &&
-        m_others[static_cast<std::size_t>(m_start)] == id && id != 1 && r > 9950 - m_need * 50) {
+        getUserPlayer() != nullptr && m_others[static_cast<std::size_t>(m_start)] == id && id != 1 &&
+        r > 9950 - m_need * 50) {
         m_removed.push_back(id);
         if (random.Range(1, 10) <= 3) s->Blast();
         ReleasePlayerAt(GetPlayerIndex(id));
@@ -269,8 +268,9 @@ GameManager::Visit GameManager::VisitNode(SnakePlayer& s, SnakePlayer& owner, in
     const std::uint32_t sid = s.Id();
     const Data::SnakeData& nd = owner.SnakeData();
     const bool nHead = chain == 0;
-    const float nHit = nHead ? nd.HeadHitDistance : chain >= owner.GetTrail().Count() - 1 ? nd.TailHitDistance
-                                                                                          : nd.BodyHitDistance;
+    const float nHit = nHead                                   ? nd.HeadHitDistance
+                       : chain >= owner.GetTrail().Count() - 1 ? nd.TailHitDistance
+                                                               : nd.BodyHitDistance;
     const float d = Vec2::Distance(s.Position(), pos);
     // The hit test of a node: invincibility of either snake suppresses hits within the
     // avoidance radius.
@@ -435,8 +435,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
     });
     for (const Candidate& c : m_candidates) {
         // Still listed where it was (a snake that died earlier in the pass took its nodes out).
-        if (!c.owner->IsAlive() || m_snakes.AtSlot(c.owner->slot) != c.owner ||
-            c.owner->BindSeqAt(c.chain) != c.seq)
+        if (!c.owner->IsAlive() || m_snakes.AtSlot(c.owner->slot) != c.owner || c.owner->BindSeqAt(c.chain) != c.seq)
             continue;
         if (VisitNode(s, *c.owner, c.chain, c.pos, r) == Visit::End) return;
     }

@@ -54,9 +54,7 @@ public:
     // The snake of `slot` is gone: its nodes leave the grid.
     void RemoveSlot(int slot);
 
-    const std::vector<Entry>& At(int x, int y) const {
-        return m_cells[static_cast<std::size_t>(x * m_h + y)];
-    }
+    const std::vector<Entry>& At(int x, int y) const { return m_cells[static_cast<std::size_t>(x * m_h + y)]; }
     // The place of an entry's node now.
     Vec2 PlaceOf(const Entry& e) const {
         const Player::Trail::Places& places = m_places[static_cast<std::size_t>(e.slot)];

@@ -28,8 +28,8 @@ public:
     Player::SnakePlayer* Take();
     // The snake's life ended: its slot is free now, the snake itself from the next step on.
     void Release(Player::SnakePlayer* snake);
-    void Recycle();      // the snakes released before go back to the pool
-    void ClearSlots();   // every slot free (the game's end; its snakes were released)
+    void Recycle();     // the snakes released before go back to the pool
+    void ClearSlots();  // every slot free (the game's end; its snakes were released)
 
     Player::Component::PCSnakeAI* TakeAI();
     void ReturnAI(Player::Component::PCSnakeAI* ai);

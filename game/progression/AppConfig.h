@@ -24,10 +24,10 @@ public:
     bool enableBgMusic = true;
     bool enableSoundEffect = true;
 
-    static AppConfig& Value();       // made on first use
-    static std::string Path();       // <data dir>/AppConfig.data
-    static void Init();              // reads Path(); keeps Value when missing, empty or undecodable
-    static bool Save();              // writes Value to Path() (atomically); false with a log line
+    static AppConfig& Value();  // made on first use
+    static std::string Path();  // <data dir>/AppConfig.data
+    static void Init();         // reads Path(); keeps Value when missing, empty or undecodable
+    static bool Save();         // writes Value to Path() (atomically); false with a log line
 
     // The file's bytes and back (the fuzzers and tests use these too).
     static std::vector<std::uint8_t> Encode(const AppConfig& config);

@@ -32,9 +32,7 @@ std::string AppPrefs::GetString(std::string_view key, std::string_view defaultVa
 }
 bool AppPrefs::HasKey(std::string_view key) { return Engine::PlayerPrefs::HasKey(GetKey(key)); }
 bool AppPrefs::SetInt(std::string_view key, int value) { return Engine::PlayerPrefs::SetInt(GetKey(key), value); }
-bool AppPrefs::SetFloat(std::string_view key, float value) {
-    return Engine::PlayerPrefs::SetFloat(GetKey(key), value);
-}
+bool AppPrefs::SetFloat(std::string_view key, float value) { return Engine::PlayerPrefs::SetFloat(GetKey(key), value); }
 bool AppPrefs::SetString(std::string_view key, std::string_view value) {
     return Engine::PlayerPrefs::SetString(GetKey(key), value);
 }

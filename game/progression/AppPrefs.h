@@ -18,7 +18,7 @@ public:
     static float GetFloat(std::string_view key, float defaultValue = 0.0f);
     static std::string GetString(std::string_view key, std::string_view defaultValue = {});
     static bool HasKey(std::string_view key);
-    static bool SetInt(std::string_view key, int value);        // true once stored
+    static bool SetInt(std::string_view key, int value);  // true once stored
     static bool SetFloat(std::string_view key, float value);
     static bool SetString(std::string_view key, std::string_view value);
 

@@ -55,7 +55,10 @@ CalendarTime Calendar::NextDayStart(const CalendarTime& now) {
     int year = now.year, month = now.month, day = now.day + 1;
     int last = 31;
     switch (month) {
-        case 4: case 6: case 9: case 11: last = 30; break;
+        case 4:
+        case 6:
+        case 9:
+        case 11: last = 30; break;
         case 2: last = year % 4 == 0 ? 29 : 28; break;
         default: break;
     }

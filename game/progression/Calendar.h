@@ -10,8 +10,8 @@ namespace Vermio {
 
 struct CalendarTime {
     int year = 1970;
-    int month = 1;   // 1..12
-    int day = 1;     // day of the month, 1..31
+    int month = 1;  // 1..12
+    int day = 1;    // day of the month, 1..31
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -33,8 +33,8 @@ public:
     static long long SecondsUntilNextDay(const CalendarTime& now);
     static long long SecondsUntilNextDay() { return SecondsUntilNextDay(Now()); }
 
-    static bool IsLeapYear(int year);                       // the Gregorian rule
-    static int DaysInMonth(int year, int month);            // the Gregorian calendar
+    static bool IsLeapYear(int year);                              // the Gregorian rule
+    static int DaysInMonth(int year, int month);                   // the Gregorian calendar
     static long long DaysFromCivil(int year, int month, int day);  // days since 1970-01-01
 };
 

@@ -10,10 +10,10 @@
 #include "progression/Calendar.h"
 #include "progression/Notifications.h"
 #include "progression/PrefsManager.h"
+#include "progression/StatisticsManager.h"
 #include "progression/TaskConfig.h"
 #include "progression/UserManager.h"
 #include "runtime/Debuger.h"
-#include "progression/StatisticsManager.h"
 
 using Tarn::Debuger;
 
@@ -199,9 +199,11 @@ void GameTaskSystem::UpdateTaskSnakeLength(int snakeLenght, int gameKillNum) {
 
 void GameTaskSystem::UpdateTaskKillSnakeInfo(const KillInfo& info, bool isFirstKill) {
     // Streaks of 2..5 count as types 7..10, lives of 3..6 kills as types 11..14.
-    const int streakType = info.killSerial >= 2 && info.killSerial <= 5 ? T(TaskType::DoubleKill) + info.killSerial - 2 : 0;
-    const int lifeType =
-        info.killNumThisLife >= 3 && info.killNumThisLife <= 6 ? T(TaskType::KillingSpree) + info.killNumThisLife - 3 : 0;
+    const int streakType =
+        info.killSerial >= 2 && info.killSerial <= 5 ? T(TaskType::DoubleKill) + info.killSerial - 2 : 0;
+    const int lifeType = info.killNumThisLife >= 3 && info.killNumThisLife <= 6
+                             ? T(TaskType::KillingSpree) + info.killNumThisLife - 3
+                             : 0;
 
     if (tadayTask && tadayTask->status != TaskData::STATUS_COLLECTED) {
         const int type = tadayTask->taskType;
@@ -267,12 +269,12 @@ void GameTaskSystem::GetTaskReward(TaskData& data, bool requestFromDaily) {
     data.curCompletedIndex += 1;
     if (data.HasStageLeft())
         data.status = data.process < data.CurTarget() ? TaskData::STATUS_IN_PROGRESS : TaskData::STATUS_REACHED;
-    else
-        data.status = TaskData::STATUS_COLLECTED;
+    else data.status = TaskData::STATUS_COLLECTED;
     data.SaveState();
     Notifications::Post(this, Notifications::UpdateRedPoint);
     Notifications::Post(this, Notifications::UpdateCoins);
-    StatisticsManager::CountEvent(requestFromDaily ? StatisticsManager::CompletedDTask : StatisticsManager::CompletedATask);
+    StatisticsManager::CountEvent(requestFromDaily ? StatisticsManager::CompletedDTask
+                                                   : StatisticsManager::CompletedATask);
 }
 
 void GameTaskSystem::GetDailyTaskReward(TaskData& data) {

@@ -58,16 +58,19 @@ public:
     };
     void UpdateTaskSnakeLength(int snakeLenght, int gameKillNum);
     template <typename PlayerDataT>
-        requires requires(const PlayerDataT& p) { p.killNum; }
+    requires requires(const PlayerDataT& p) { p.killNum; }
     void UpdateTaskSnakeLength(int snakeLenght, const PlayerDataT& data) {
         UpdateTaskSnakeLength(snakeLenght, static_cast<int>(data.killNum));
     }
     void UpdateTaskKillSnakeInfo(const KillInfo& info, bool isFirstKill);
     template <typename PlayerDataT>
-        requires requires(const PlayerDataT& p) { p.killSerial; p.killNumThisLife; }
+    requires requires(const PlayerDataT& p) {
+        p.killSerial;
+        p.killNumThisLife;
+    }
     void UpdateTaskKillSnakeInfo(const PlayerDataT& playData, bool isFirstKill) {
-        UpdateTaskKillSnakeInfo(KillInfo{static_cast<int>(playData.killSerial), static_cast<int>(playData.killNumThisLife)},
-                                isFirstKill);
+        UpdateTaskKillSnakeInfo(
+            KillInfo{static_cast<int>(playData.killSerial), static_cast<int>(playData.killNumThisLife)}, isFirstKill);
     }
     void UpdateTaskViewADTimes();
     void UpdateTaskShareTimes();
@@ -91,7 +94,7 @@ public:
     static std::string CountdownText(double timeCount);
 
     // --- seams
-    using ModeSource = std::function<int()>;     // the running arena's mode, or NO_GAME
+    using ModeSource = std::function<int()>;  // the running arena's mode, or NO_GAME
     static void SetGameModeSource(ModeSource source);
     using DrawSource = std::function<int(int count)>;  // an index in [0, count)
     void SetDrawSource(DrawSource source) { m_draw = std::move(source); }

@@ -27,14 +27,14 @@ public:
     std::string language = english;
     std::map<std::string, std::string, std::less<>> dic;
 
-    static void init();                          // makes the instance if there is none
-    static LocalizationManager& GetInstance();   // made (and loaded) on first use
-    static void Reset();                         // drops the instance (tests, tools)
+    static void init();                         // makes the instance if there is none
+    static LocalizationManager& GetInstance();  // made (and loaded) on first use
+    static void Reset();                        // drops the instance (tests, tools)
 
     const std::string* GetValue(std::string_view key) const;  // null when the key is missing
     std::string GetText(std::string_view key) const;          // "" when the key is missing
 
-    static std::string ReadLanguage();                        // from the system language
+    static std::string ReadLanguage();                                // from the system language
     static std::string LanguageFor(std::string_view systemLanguage);  // "zh-TW" -> "ChineseTra"
     static void ParseTable(std::string_view text, std::map<std::string, std::string, std::less<>>& dic);
     static std::string Format(std::string_view text, const std::vector<std::string>& args);

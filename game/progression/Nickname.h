@@ -26,8 +26,8 @@ public:
     static constexpr int MAX_CHARACTERS = 12;
     static constexpr const char* EMPTY_KEY = "nicknameEmpty";
 
-    static std::string Clean(std::string_view input);     // the rules above, without the refusal
-    static NicknameCheck Check(std::string_view input);   // Clean, then refuse an empty name
+    static std::string Clean(std::string_view input);    // the rules above, without the refusal
+    static NicknameCheck Check(std::string_view input);  // Clean, then refuse an empty name
 };
 
 }  // namespace Vermio

@@ -104,10 +104,8 @@ std::vector<int> PrefsManager::GetOwnerSkinIDs() {
         const std::string_view part = rest.substr(0, comma);
         int id = 0;
         const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), id);
-        if (error == std::errc() && end == part.data() + part.size() && !part.empty())
-            ids.push_back(id);
-        else
-            Tarn::Debuger::LogWarning(LOG_TAG, "GetOwnerSkinIDs() skipping a bad entry: {0}", std::string(part));
+        if (error == std::errc() && end == part.data() + part.size() && !part.empty()) ids.push_back(id);
+        else Tarn::Debuger::LogWarning(LOG_TAG, "GetOwnerSkinIDs() skipping a bad entry: {0}", std::string(part));
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }
@@ -119,9 +117,7 @@ std::vector<int> PrefsManager::GetOwnerSkinIDs() {
 int PrefsManager::GetMagnetLevel(int skinId) { return AppPrefs::GetInt(LevelKey(MagnetKey, skinId)); }
 void PrefsManager::SetMagnetLevel(int skinId, int level) { AppPrefs::SetInt(LevelKey(MagnetKey, skinId), level); }
 int PrefsManager::GetMagnifierLevel(int skinId) { return AppPrefs::GetInt(LevelKey(MagnifierKey, skinId)); }
-void PrefsManager::SetMagnifierLevel(int skinId, int level) {
-    AppPrefs::SetInt(LevelKey(MagnifierKey, skinId), level);
-}
+void PrefsManager::SetMagnifierLevel(int skinId, int level) { AppPrefs::SetInt(LevelKey(MagnifierKey, skinId), level); }
 int PrefsManager::GetMulLevel(int skinId) { return AppPrefs::GetInt(LevelKey(MulKey, skinId)); }
 void PrefsManager::SetMulLevel(int skinId, int level) { AppPrefs::SetInt(LevelKey(MulKey, skinId), level); }
 int PrefsManager::GetSpeedUpLevel(int skinId) { return AppPrefs::GetInt(LevelKey(SpeedUpKey, skinId)); }

@@ -65,7 +65,7 @@ public:
     static constexpr int DEFAULT_SAVE_COUNT = 10;
 
     // --- profile
-    static std::string GetNickName();               // cleaned by the nickname rules (Nickname.h)
+    static std::string GetNickName();                // cleaned by the nickname rules (Nickname.h)
     static void SetNickName(std::string_view name);  // stores Nickname::Clean(name)
     static unsigned GetUserID();
     static void SetUserID(unsigned id);

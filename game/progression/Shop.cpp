@@ -93,7 +93,8 @@ bool Shop::OwnsSkin(int skinId) {
 
 int Shop::ValidSkinId(int skinId, int count) {
     if (skinId >= 0 && skinId < count) return skinId;
-    Tarn::Debuger::LogWarning(LOG_TAG, "ValidSkinId() skin {0} is not one of the {1} skins; using skin 0", skinId, count);
+    Tarn::Debuger::LogWarning(LOG_TAG, "ValidSkinId() skin {0} is not one of the {1} skins; using skin 0", skinId,
+                              count);
     return 0;
 }
 

@@ -3,15 +3,15 @@
 #include <charconv>
 #include <optional>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "runtime/Debuger.h"
 
-using Tarn::Debuger;
 using nlohmann::json;
+using Tarn::Debuger;
 
 namespace Vermio {
 namespace {
@@ -19,12 +19,9 @@ namespace {
 // A JSON number or decimal string holding a 32-bit integer; anything else is none.
 std::optional<int> ToInt32(const json& value) {
     std::string text;
-    if (value.is_number_integer())
-        text = value.dump();
-    else if (value.is_string())
-        text = value.get_ref<const std::string&>();
-    else
-        return std::nullopt;
+    if (value.is_number_integer()) text = value.dump();
+    else if (value.is_string()) text = value.get_ref<const std::string&>();
+    else return std::nullopt;
     int result = 0;
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -67,8 +64,10 @@ std::vector<TaskData> TaskConfig::Parse(std::string_view text, std::string_view 
         const auto rewards = entry.is_object() ? entry.find("reward") : entry.end();
         if (!type || !id || conditions == entry.end() || rewards == entry.end() ||
             !ToIntList(*conditions, task.completedConditions) || !ToIntList(*rewards, task.taskRewards)) {
-            Debuger::LogError(LOG_TAG, "Parse() {0}: entry {1} is not a task (taskType, taskID, "
-                              "completedConditions and reward must be integers), skipped", what, i);
+            Debuger::LogError(LOG_TAG,
+                              "Parse() {0}: entry {1} is not a task (taskType, taskID, "
+                              "completedConditions and reward must be integers), skipped",
+                              what, i);
             continue;
         }
         if (task.completedConditions.size() != task.taskRewards.size()) {

@@ -23,12 +23,12 @@ struct TaskData {
     std::vector<int> completedConditions;  // stage targets, in stage order
     std::vector<int> taskRewards;          // stage rewards in coins, in stage order
 
-    int CurTarget() const;       // the current stage's target (the last stage's past the end)
-    int GetRewardGold() const;   // the current stage's reward (the last stage's past the end)
-    int getProcess() const;      // process, capped at CurTarget()
+    int CurTarget() const;      // the current stage's target (the last stage's past the end)
+    int GetRewardGold() const;  // the current stage's reward (the last stage's past the end)
+    int getProcess() const;     // process, capped at CurTarget()
     bool HasStageLeft() const { return curCompletedIndex < static_cast<int>(completedConditions.size()); }
-    bool IsCompleted() const;    // every stage done, or collected for good
-    void FixStatus();            // repairs a stored status against the progress
+    bool IsCompleted() const;         // every stage done, or collected for good
+    void FixStatus();                 // repairs a stored status against the progress
     std::string GetTaskDesc() const;  // localized "taskType<n>" + "({1}/{2})", formatted
     std::string toString() const;     // "[taskType : 2,taskId : 1]"
 

@@ -32,8 +32,8 @@ enum class TaskType : int {
 };
 
 // Every task type, in value order.
-inline constexpr int kAllTaskTypes[] = {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-                                        17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
+inline constexpr int kAllTaskTypes[] = {1,  2,  3,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                        16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
 // The types a daily task is drawn from.
 inline constexpr int kDailyTaskTypes[] = {1, 2, 3, 6, 7, 8, 11, 12, 15};
 

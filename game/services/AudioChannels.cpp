@@ -49,7 +49,8 @@ int AudioChannels::PlayOneShot(Engine::AudioClip* clip, float volume, float pan,
     if (!clip || !m_channels[0].channel) return -1;
     const float now = Engine::Time::time();
     for (const CHANNEL& ch : m_channels)
-        if (ch.channel->isPlaying() && ch.channel->clip == clip && ch.keyOnTime >= now - REPEAT_GUARD_SECONDS) return -1;
+        if (ch.channel->isPlaying() && ch.channel->clip == clip && ch.keyOnTime >= now - REPEAT_GUARD_SECONDS)
+            return -1;
 
     int freeIndex = -1, oldestIndex = -1;
     float oldest = 1e9f;

@@ -1,7 +1,7 @@
 #include "services/HTTPManager.h"
 
-#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <memory>
@@ -16,7 +16,9 @@ namespace Vermio {
 
 namespace {
 
-bool Contains(const auto& list, std::string_view name) { return std::find(list.begin(), list.end(), name) != list.end(); }
+bool Contains(const auto& list, std::string_view name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -75,12 +77,14 @@ HTTPResponse Checked(const Engine::Platform::HttpResponse& r, std::size_t maxBod
     return out;
 }
 
-Engine::Routine RequestRoutine(std::string url, HTTPManager::Callback callback, std::size_t maxBodyBytes, bool wantJson) {
+Engine::Routine RequestRoutine(std::string url, HTTPManager::Callback callback, std::size_t maxBodyBytes,
+                               bool wantJson) {
     auto result = std::make_shared<std::optional<Engine::Platform::HttpResponse>>();
     Engine::Platform::HttpOptions options;
     options.headers = {{"Content-Type", "application/json"}};
     options.maxBodyBytes = maxBodyBytes;  // the transfer stops there instead of filling memory
-    Engine::Platform::Http().Get(std::move(url), std::move(options), [result](const Engine::Platform::HttpResponse& r) { *result = r; });
+    Engine::Platform::Http().Get(std::move(url), std::move(options),
+                                 [result](const Engine::Platform::HttpResponse& r) { *result = r; });
     // Polled rather than a WaitUntil temporary: GCC 12 destroys a co_await temporary twice when
     // the routine ends while suspended (its host destroyed).
     while (!result->has_value()) co_await Engine::NextFrame{};
@@ -102,11 +106,13 @@ void HTTPManager::GetGuestAccount(Callback callback) {
     const Parameters parameters = GuestParameters(deviceId, Engine::Settings::GetString("webServiceAppId"));
     const std::string query = self.getParam(parameters);
     Tarn::Debuger::Log(LOG_TAG, "reqparam:?" + ForLog(parameters) + "&token=***");
-    Engine::StartRoutine(self.gameObject(), RequestRoutine(url() + query, std::move(callback), MaxGuestAnswerBytes, true));
+    Engine::StartRoutine(self.gameObject(),
+                         RequestRoutine(url() + query, std::move(callback), MaxGuestAnswerBytes, true));
 }
 
 void HTTPManager::Request(std::string address, Callback callback, std::size_t maxBodyBytes) {
-    Engine::StartRoutine(instance().gameObject(), RequestRoutine(std::move(address), std::move(callback), maxBodyBytes, false));
+    Engine::StartRoutine(instance().gameObject(),
+                         RequestRoutine(std::move(address), std::move(callback), maxBodyBytes, false));
 }
 
 std::string HTTPManager::url() { return PreferHttps(Engine::Settings::GetString("webServiceUrl")); }
@@ -117,8 +123,14 @@ std::string HTTPManager::PreferHttps(std::string_view address) {
 }
 
 HTTPManager::Parameters HTTPManager::GuestParameters(std::string_view deviceId, std::string_view appId) {
-    return {{"c", "account"},  {"a", "login"},     {"way", "2"},        {"pf", "0"},
-            {"devid", std::string(deviceId)}, {"format", "json"}, {"name", "player"}, {"appid", std::string(appId)}};
+    return {{"c", "account"},
+            {"a", "login"},
+            {"way", "2"},
+            {"pf", "0"},
+            {"devid", std::string(deviceId)},
+            {"format", "json"},
+            {"name", "player"},
+            {"appid", std::string(appId)}};
 }
 
 std::string HTTPManager::getParam(const Parameters& parameters) const {
@@ -164,8 +176,8 @@ std::string HTTPManager::PercentEncode(std::string_view text) {
     std::string out;
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                                c == '.' || c == '_' || c == '~';
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
         if (unreserved) {
             out += ch;
         } else {
@@ -179,7 +191,8 @@ std::string HTTPManager::PercentEncode(std::string_view text) {
 
 std::string HTTPManager::ForLog(const Parameters& parameters) {
     std::string text;
-    for (const auto& [name, value] : parameters) text += name + "=" + (Contains(PrivateKeys, name) ? "***" : value) + "&";
+    for (const auto& [name, value] : parameters)
+        text += name + "=" + (Contains(PrivateKeys, name) ? "***" : value) + "&";
     if (!text.empty()) text.pop_back();
     return text;
 }

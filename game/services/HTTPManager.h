@@ -32,7 +32,7 @@ struct HTTPResponse {
     std::optional<std::vector<std::uint8_t>> responseBytes;  // the body; nothing on failure
     std::optional<std::string> error;                        // the failure; nothing on success
 
-    std::optional<std::string> GetResponseText() const;      // the body as UTF-8 text
+    std::optional<std::string> GetResponseText() const;  // the body as UTF-8 text
     std::int64_t StatusCode() const { return statusCode; }
     void StatusCode(std::int64_t code) { statusCode = code; }
     const std::optional<std::string>& Error() const { return error; }
@@ -56,7 +56,7 @@ public:
     static void Request(std::string url, Callback callback, std::size_t maxBodyBytes = 1 << 20);
 
     // ---- the query
-    static std::string url();                     // the base address from the setting "webServiceUrl"
+    static std::string url();                                  // the base address from the setting "webServiceUrl"
     static std::string PreferHttps(std::string_view address);  // http -> https unless loopback
     static Parameters GuestParameters(std::string_view deviceId, std::string_view appId);
     std::string getParam(const Parameters& parameters) const;  // "?" + encoded pairs + "&token=" + token

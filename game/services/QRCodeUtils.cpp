@@ -19,10 +19,8 @@ std::string QRCodeUtils::DecodeFromImage(const Engine::Bitmap& image) {
     Debuger::Log(LOG_TAG, "DecodeFromImage() ");
     const Engine::Qr::DecodeResult result = Engine::Qr::Decode(image);
     if (result.found) return result.text;
-    if (!result.error.empty())
-        Debuger::LogError(LOG_TAG, "DecodeFromImage() " + result.error);
-    else
-        Debuger::LogError(LOG_TAG, "DecodeFromImage() Decode 失败！");
+    if (!result.error.empty()) Debuger::LogError(LOG_TAG, "DecodeFromImage() " + result.error);
+    else Debuger::LogError(LOG_TAG, "DecodeFromImage() Decode 失败！");
     return "";
 }
 

@@ -47,9 +47,9 @@ public:
     // Starts the placement's video for `asker`; false (and nothing shown) when the placement is
     // not ready or another video is still showing.
     static bool Show(RewardedAdsButton& asker, const std::string& placementId);
-    static bool Pending();                     // a video is out and its outcome not yet routed
+    static bool Pending();  // a video is out and its outcome not yet routed
     static const std::string& PendingPlacement();
-    static void Reset();                       // forgets the ticket (tests; the ads service changed)
+    static void Reset();  // forgets the ticket (tests; the ads service changed)
 
 private:
     static void OnFinish(const std::string& placementId, Engine::Platform::AdResult result);
@@ -60,9 +60,9 @@ public:
     static constexpr const char* LOG_TAG = "RewardedAdsButton";
     static constexpr const char* DEFAULT_PLACEMENT = "rewardedVideo";
 
-    Engine::Button* myButton = nullptr;                  // the button on this object when unset
+    Engine::Button* myButton = nullptr;  // the button on this object when unset
     std::string myPlacementId = DEFAULT_PLACEMENT;
-    Engine::Ref<Engine::GameObject> actionObject;        // the window that takes the outcome (none: this object)
+    Engine::Ref<Engine::GameObject> actionObject;  // the window that takes the outcome (none: this object)
 
     void Start() override;
     void OnDestroy() override;

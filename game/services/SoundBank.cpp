@@ -14,7 +14,7 @@ namespace Vermio {
 namespace {
 
 struct Step {
-    int midi;     // < 0: a rest
+    int midi;  // < 0: a rest
     float beats;
 };
 
@@ -32,17 +32,20 @@ float Sequence(SoundSynth& s, float start, float beat, std::initializer_list<Ste
 // A soft bell: a sine with a quieter octave above it.
 void Bell(SoundSynth& s, float start, float duration, int midi, float volume, float decay = 0.5f) {
     const Voice body{.osc = Osc::Sine, .env = {.attack = 0.004f, .decay = decay, .sustain = 0.25f, .release = 0.35f}};
-    const Voice shimmer{.osc = Osc::Sine, .env = {.attack = 0.002f, .decay = decay * 0.5f, .sustain = 0.0f, .release = 0.2f}};
+    const Voice shimmer{.osc = Osc::Sine,
+                        .env = {.attack = 0.002f, .decay = decay * 0.5f, .sustain = 0.0f, .release = 0.2f}};
     s.Note(start, duration, SoundSynth::MidiToHz(midi), body, volume);
     s.Note(start, duration, SoundSynth::MidiToHz(midi + 12), shimmer, volume * 0.3f);
 }
 
 std::vector<std::int16_t> Eat() {
     SoundSynth s(0.12f);
-    const Voice blip{.osc = Osc::Triangle, .env = {.attack = 0.002f, .decay = 0.045f, .sustain = 0.0f, .release = 0.03f},
+    const Voice blip{.osc = Osc::Triangle,
+                     .env = {.attack = 0.002f, .decay = 0.045f, .sustain = 0.0f, .release = 0.03f},
                      .glideTo = 1180};
     s.Note(0, 0.06f, 620, blip, 0.8f);
-    const Voice sparkle{.osc = Osc::Sine, .env = {.attack = 0.001f, .decay = 0.03f, .sustain = 0.0f, .release = 0.02f},
+    const Voice sparkle{.osc = Osc::Sine,
+                        .env = {.attack = 0.001f, .decay = 0.03f, .sustain = 0.0f, .release = 0.02f},
                         .glideTo = 2360};
     s.Note(0.004f, 0.04f, 1240, sparkle, 0.25f);
     return s.ToPcm(0.5f);
@@ -52,19 +55,26 @@ std::vector<std::int16_t> Shutdown() {
     SoundSynth s(0.65f);
     s.Kick(0, 1.0f);
     s.NoiseBurst(0, 0.22f, 0.55f, 0.25f, {.attack = 0.001f, .decay = 0.2f, .sustain = 0.0f, .release = 0.08f});
-    const Voice fall{.osc = Osc::Square, .env = {.attack = 0.003f, .decay = 0.25f, .sustain = 0.3f, .release = 0.15f},
-                     .glideTo = 70, .detuneCents = 12, .lowpass = 0.25f};
+    const Voice fall{.osc = Osc::Square,
+                     .env = {.attack = 0.003f, .decay = 0.25f, .sustain = 0.3f, .release = 0.15f},
+                     .glideTo = 70,
+                     .detuneCents = 12,
+                     .lowpass = 0.25f};
     s.Note(0.01f, 0.38f, 330, fall, 0.45f);
-    const Voice zap{.osc = Osc::Saw, .env = {.attack = 0.001f, .decay = 0.08f, .sustain = 0.0f, .release = 0.04f},
-                    .glideTo = 200, .lowpass = 0.4f};
+    const Voice zap{.osc = Osc::Saw,
+                    .env = {.attack = 0.001f, .decay = 0.08f, .sustain = 0.0f, .release = 0.04f},
+                    .glideTo = 200,
+                    .lowpass = 0.4f};
     s.Note(0, 0.09f, 1400, zap, 0.25f);
     return s.ToPcm(0.8f);
 }
 
 std::vector<std::int16_t> GameOver() {
     SoundSynth s(3.0f);
-    const Voice horn{.osc = Osc::Saw, .env = {.attack = 0.03f, .decay = 0.1f, .sustain = 0.8f, .release = 0.12f},
-                     .detuneCents = 7, .lowpass = 0.12f};
+    const Voice horn{.osc = Osc::Saw,
+                     .env = {.attack = 0.03f, .decay = 0.1f, .sustain = 0.8f, .release = 0.12f},
+                     .detuneCents = 7,
+                     .lowpass = 0.12f};
     Voice last = horn;
     last.vibratoHz = 5.5f;
     last.vibratoCents = 35;
@@ -94,8 +104,11 @@ std::vector<std::int16_t> KillChime(int index) {
 // Multi-kill fanfares: one more note per streak step, on a brassy pulse.
 std::vector<std::int16_t> KillSerialFanfare(int index) {
     SoundSynth s(1.2f);
-    const Voice brass{.osc = Osc::Pulse, .env = {.attack = 0.01f, .decay = 0.08f, .sustain = 0.7f, .release = 0.12f},
-                      .detuneCents = 9, .lowpass = 0.3f, .pulseWidth = 0.3f};
+    const Voice brass{.osc = Osc::Pulse,
+                      .env = {.attack = 0.01f, .decay = 0.08f, .sustain = 0.7f, .release = 0.12f},
+                      .detuneCents = 9,
+                      .lowpass = 0.3f,
+                      .pulseWidth = 0.3f};
     static constexpr std::array<int, 5> kNotes = {67, 72, 76, 79, 84};
     const int notes = index + 2;
     const float step = 0.09f;
@@ -116,12 +129,17 @@ std::vector<std::int16_t> GameMusic() {
     static constexpr int kChords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62}};
     static constexpr int kRoots[4] = {45, 41, 48, 43};
 
-    const Voice bass{.osc = Osc::Pulse, .env = {.attack = 0.004f, .decay = 0.12f, .sustain = 0.5f, .release = 0.05f},
-                     .lowpass = 0.18f, .pulseWidth = 0.4f};
-    const Voice pad{.osc = Osc::Triangle, .env = {.attack = 0.08f, .decay = 0.4f, .sustain = 0.6f, .release = 0.25f},
+    const Voice bass{.osc = Osc::Pulse,
+                     .env = {.attack = 0.004f, .decay = 0.12f, .sustain = 0.5f, .release = 0.05f},
+                     .lowpass = 0.18f,
+                     .pulseWidth = 0.4f};
+    const Voice pad{.osc = Osc::Triangle,
+                    .env = {.attack = 0.08f, .decay = 0.4f, .sustain = 0.6f, .release = 0.25f},
                     .detuneCents = 6};
-    const Voice arp{.osc = Osc::Pulse, .env = {.attack = 0.002f, .decay = 0.08f, .sustain = 0.1f, .release = 0.04f},
-                    .lowpass = 0.35f, .pulseWidth = 0.25f};
+    const Voice arp{.osc = Osc::Pulse,
+                    .env = {.attack = 0.002f, .decay = 0.08f, .sustain = 0.1f, .release = 0.04f},
+                    .lowpass = 0.35f,
+                    .pulseWidth = 0.25f};
     for (int b = 0; b < 8; ++b) {
         const float t0 = b * bar;
         const int c = b % 4;
@@ -144,17 +162,19 @@ std::vector<std::int16_t> GameMusic() {
             }
         }
     }
-    const Voice lead{.osc = Osc::Square, .env = {.attack = 0.01f, .decay = 0.1f, .sustain = 0.6f, .release = 0.08f},
-                     .vibratoHz = 5.0f, .vibratoCents = 10, .lowpass = 0.22f};
-    Sequence(s, 0, beat,
-             {{76, 1}, {72, 0.5f}, {69, 0.5f}, {72, 1}, {76, 1},      // Am
-              {77, 1.5f}, {76, 0.5f}, {72, 1}, {69, 1},              // F
-              {67, 0.5f}, {72, 0.5f}, {76, 1}, {79, 1}, {76, 1},     // C
-              {74, 1.5f}, {71, 0.5f}, {74, 1}, {-1, 1},              // G
-              {81, 1}, {79, 0.5f}, {76, 0.5f}, {72, 1}, {76, 1},     // Am
-              {77, 1}, {81, 1}, {79, 0.5f}, {77, 0.5f}, {76, 1},     // F
-              {76, 0.5f}, {79, 0.5f}, {84, 1}, {79, 1}, {76, 1},     // C
-              {74, 1}, {71, 1}, {67, 1}, {-1, 1}},                   // G
+    const Voice lead{.osc = Osc::Square,
+                     .env = {.attack = 0.01f, .decay = 0.1f, .sustain = 0.6f, .release = 0.08f},
+                     .vibratoHz = 5.0f,
+                     .vibratoCents = 10,
+                     .lowpass = 0.22f};
+    Sequence(s, 0, beat, {{76, 1},    {72, 0.5f}, {69, 0.5f}, {72, 1},    {76, 1},  // Am
+                          {77, 1.5f}, {76, 0.5f}, {72, 1},    {69, 1},              // F
+                          {67, 0.5f}, {72, 0.5f}, {76, 1},    {79, 1},    {76, 1},  // C
+                          {74, 1.5f}, {71, 0.5f}, {74, 1},    {-1, 1},              // G
+                          {81, 1},    {79, 0.5f}, {76, 0.5f}, {72, 1},    {76, 1},  // Am
+                          {77, 1},    {81, 1},    {79, 0.5f}, {77, 0.5f}, {76, 1},  // F
+                          {76, 0.5f}, {79, 0.5f}, {84, 1},    {79, 1},    {76, 1},  // C
+                          {74, 1},    {71, 1},    {67, 1},    {-1, 1}},             // G
              lead, 0.2f);
     s.Echo(beat * 0.75f, 0.2f, 2);
     return s.ToPcm(0.55f);
@@ -168,8 +188,10 @@ std::vector<std::int16_t> HomeMusic() {
     static constexpr int kChords[4][4] = {{65, 69, 72, 77}, {62, 65, 69, 74}, {62, 65, 70, 74}, {64, 67, 72, 76}};
     static constexpr int kRoots[4] = {41, 38, 46, 48};
     const Voice box{.osc = Osc::Sine, .env = {.attack = 0.003f, .decay = 0.25f, .sustain = 0.15f, .release = 0.3f}};
-    const Voice pad{.osc = Osc::Triangle, .env = {.attack = 0.3f, .decay = 0.5f, .sustain = 0.7f, .release = 0.6f},
-                    .detuneCents = 5, .lowpass = 0.3f};
+    const Voice pad{.osc = Osc::Triangle,
+                    .env = {.attack = 0.3f, .decay = 0.5f, .sustain = 0.7f, .release = 0.6f},
+                    .detuneCents = 5,
+                    .lowpass = 0.3f};
     const Voice bass{.osc = Osc::Triangle, .env = {.attack = 0.01f, .decay = 0.4f, .sustain = 0.5f, .release = 0.3f}};
     static constexpr int kPattern[8] = {0, 1, 2, 3, 2, 1, 2, 1};
     for (int b = 0; b < 8; ++b) {
@@ -184,15 +206,14 @@ std::vector<std::int16_t> HomeMusic() {
             for (int i = 0; i < 4; ++i) s.Hat(t0 + i * beat + beat / 2, 0.04f, 0.03f);
     }
     float t = 0;
-    for (const Step& step : std::initializer_list<Step>{
-             {69, 1.5f}, {67, 0.5f}, {65, 1}, {72, 1},   // F
-             {74, 2}, {72, 1}, {69, 1},                  // Dm
-             {70, 1.5f}, {69, 0.5f}, {67, 1}, {65, 1},   // Bb
-             {67, 3}, {-1, 1},                           // C
-             {69, 1}, {72, 1}, {77, 1.5f}, {76, 0.5f},   // F
-             {74, 1.5f}, {72, 0.5f}, {69, 1}, {74, 1},   // Dm
-             {72, 1}, {70, 1}, {69, 1}, {67, 1},         // Bb
-             {64, 1}, {67, 1}, {72, 2}}) {               // C
+    for (const Step& step : std::initializer_list<Step>{{69, 1.5f}, {67, 0.5f}, {65, 1},    {72, 1},     // F
+                                                        {74, 2},    {72, 1},    {69, 1},                 // Dm
+                                                        {70, 1.5f}, {69, 0.5f}, {67, 1},    {65, 1},     // Bb
+                                                        {67, 3},    {-1, 1},                             // C
+                                                        {69, 1},    {72, 1},    {77, 1.5f}, {76, 0.5f},  // F
+                                                        {74, 1.5f}, {72, 0.5f}, {69, 1},    {74, 1},     // Dm
+                                                        {72, 1},    {70, 1},    {69, 1},    {67, 1},     // Bb
+                                                        {64, 1},    {67, 1},    {72, 2}}) {              // C
         if (step.midi >= 0) Bell(s, t, step.beats * beat * 0.9f, step.midi, 0.3f, 0.6f);
         t += step.beats * beat;
     }

@@ -102,10 +102,11 @@ void SoundSynth::Chord(float start, float duration, std::span<const int> midiNot
 }
 
 void SoundSynth::Kick(float start, float volume) {
-    Voice body{.osc = Osc::Sine, .env = {.attack = 0.001f, .decay = 0.16f, .sustain = 0.0f, .release = 0.02f},
-               .glideTo = 42};
+    Voice body{
+        .osc = Osc::Sine, .env = {.attack = 0.001f, .decay = 0.16f, .sustain = 0.0f, .release = 0.02f}, .glideTo = 42};
     Note(start, 0.18f, 140, body, volume);
-    NoiseBurst(start, 0.006f, volume * 0.25f, 0.5f, {.attack = 0.0005f, .decay = 0.005f, .sustain = 0, .release = 0.002f});
+    NoiseBurst(start, 0.006f, volume * 0.25f, 0.5f,
+               {.attack = 0.0005f, .decay = 0.005f, .sustain = 0, .release = 0.002f});
 }
 
 void SoundSynth::Hat(float start, float volume, float length) {
@@ -124,7 +125,8 @@ void SoundSynth::Hat(float start, float volume, float length) {
 
 void SoundSynth::Snare(float start, float volume) {
     NoiseBurst(start, 0.12f, volume, 0.45f, {.attack = 0.001f, .decay = 0.11f, .sustain = 0, .release = 0.03f});
-    Voice tone{.osc = Osc::Triangle, .env = {.attack = 0.001f, .decay = 0.07f, .sustain = 0, .release = 0.02f},
+    Voice tone{.osc = Osc::Triangle,
+               .env = {.attack = 0.001f, .decay = 0.07f, .sustain = 0, .release = 0.02f},
                .glideTo = 150};
     Note(start, 0.08f, 210, tone, volume * 0.6f);
 }

@@ -14,22 +14,22 @@ namespace Vermio {
 enum class Osc : std::uint8_t { Sine, Triangle, Square, Saw, Pulse };
 
 struct Envelope {
-    float attack = 0.005f;   // seconds to full level
-    float decay = 0.05f;     // seconds from full level to the sustain level
-    float sustain = 0.7f;    // 0..1
-    float release = 0.08f;   // seconds after the note's duration
+    float attack = 0.005f;                      // seconds to full level
+    float decay = 0.05f;                        // seconds from full level to the sustain level
+    float sustain = 0.7f;                       // 0..1
+    float release = 0.08f;                      // seconds after the note's duration
     float Gain(float t, float duration) const;  // at t seconds after the note's start
 };
 
 struct Voice {
     Osc osc = Osc::Sine;
     Envelope env;
-    float glideTo = 0;        // Hz at the note's end (exponential glide); 0 none
+    float glideTo = 0;  // Hz at the note's end (exponential glide); 0 none
     float vibratoHz = 0;
     float vibratoCents = 0;
-    float detuneCents = 0;    // a second oscillator this far above, mixed equally; 0 none
-    float lowpass = 1;        // 0..1 per-sample smoothing (1 leaves the tone as it is)
-    float pulseWidth = 0.25f; // for Osc::Pulse
+    float detuneCents = 0;     // a second oscillator this far above, mixed equally; 0 none
+    float lowpass = 1;         // 0..1 per-sample smoothing (1 leaves the tone as it is)
+    float pulseWidth = 0.25f;  // for Osc::Pulse
 };
 
 class SoundSynth {
@@ -40,7 +40,7 @@ public:
 
     void Note(float start, float duration, float frequency, const Voice& voice, float volume);
     void Chord(float start, float duration, std::span<const int> midiNotes, const Voice& voice, float volume);
-    void Kick(float start, float volume);                   // a short tuned drop
+    void Kick(float start, float volume);  // a short tuned drop
     void Hat(float start, float volume, float length = 0.04f);
     void Snare(float start, float volume);
     void NoiseBurst(float start, float duration, float volume, float lowpass, const Envelope& env);

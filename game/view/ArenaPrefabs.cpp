@@ -170,12 +170,15 @@ void Register() {
 
     for (int n = 0; n < ArenaSprites::FOOD_PICTURES; ++n) {
         const std::string name = "food_" + std::to_string(n);
-        RegisterPrefab("food/" + name, [n, name](GameObject* p) { return BuildFood(name, ArenaSprites::FoodPath(n), p); });
+        RegisterPrefab("food/" + name,
+                       [n, name](GameObject* p) { return BuildFood(name, ArenaSprites::FoodPath(n), p); });
     }
     static constexpr const char* tools[] = {"magnet", "magnifier", "mul", "speedUp", "coin"};
-    for (int type = Entity::Food::NormalFood::TYPE_MAGNET_FOOD; type <= Entity::Food::NormalFood::TYPE_COIN_FOOD; ++type) {
+    for (int type = Entity::Food::NormalFood::TYPE_MAGNET_FOOD; type <= Entity::Food::NormalFood::TYPE_COIN_FOOD;
+         ++type) {
         const std::string name = tools[type - Entity::Food::NormalFood::TYPE_MAGNET_FOOD];
-        RegisterPrefab("food/tool/" + name, [type, name](GameObject* p) { return BuildFood(name, ArenaSprites::ToolPath(type), p); });
+        RegisterPrefab("food/tool/" + name,
+                       [type, name](GameObject* p) { return BuildFood(name, ArenaSprites::ToolPath(type), p); });
     }
     RegisterPrefab("food/food_sea", [](GameObject* p) {
         GameObject* go = GameObject::Create("food_sea", p);
@@ -191,7 +194,8 @@ void Register() {
         return go;
     });
     RegisterPrefab(VMap::DEFAULT_BG, [](GameObject* p) {
-        return BuildBackground("defaultBg", ArenaSprites::DEFAULT_BG_PATH.data(), {256, 185}, VMap::DEFAULT_BG_ORDER, p);
+        return BuildBackground("defaultBg", ArenaSprites::DEFAULT_BG_PATH.data(), {256, 185}, VMap::DEFAULT_BG_ORDER,
+                               p);
     });
     RegisterPrefab(VMap::SEA_BG, [](GameObject* p) {
         return BuildBackground("seaBg", ArenaSprites::SEA_BG_PATH.data(), {256, 256}, VMap::SEA_BG_ORDER, p);

@@ -12,12 +12,12 @@
 
 namespace Vermio::Game::View::ArenaSprites {
 
+using Data::SkinLook;
+using Data::SkinPattern;
 using Engine::Blend;
 using Engine::Color;
 using Engine::SpriteCanvas;
 using Engine::Vector2;
-using Data::SkinLook;
-using Data::SkinPattern;
 
 namespace {
 
@@ -166,9 +166,7 @@ void PaintPattern(SpriteCanvas& cv, const SkinLook& look, int skinId, int k, Vec
                                Unit(h >> 4) * 180.0f);
             }
             break;
-        case SkinPattern::Solid:
-            cv.FillRing(c, R * 0.62f, R * 0.5f, WithAlpha(c2, 0.35f));
-            break;
+        case SkinPattern::Solid: cv.FillRing(c, R * 0.62f, R * 0.5f, WithAlpha(c2, 0.35f)); break;
         default: break;  // bands, gradient and rainbow are colour runs over the pictures
     }
 }
@@ -446,7 +444,7 @@ std::shared_ptr<Engine::Sprite> DrawTool(int foodType) {
         case 5: {  // speed-up: a lightning bolt
             badge(Rgb(0x2ECC71));
             const std::array<Vector2, 6> bolt = {Vector2{c.x + 6, c.y + 40}, Vector2{c.x - 22, c.y - 2},
-                                                 Vector2{c.x - 2, c.y - 2}, Vector2{c.x - 8, c.y - 40},
+                                                 Vector2{c.x - 2, c.y - 2},  Vector2{c.x - 8, c.y - 40},
                                                  Vector2{c.x + 22, c.y + 6}, Vector2{c.x + 2, c.y + 6}};
             cv.FillPolygon(bolt, Rgb(0xFFEB3B));
             break;
@@ -486,8 +484,8 @@ std::shared_ptr<Engine::Sprite> DrawBackgroundTile(bool sea) {
         const float y0 = 32.0f + 64.0f * static_cast<float>(row);
         Vector2 prev{0, y0};
         for (int x = 4; x <= PX; x += 4) {
-            const Vector2 next{static_cast<float>(x),
-                               y0 + 6.0f * std::sin(6.2831853f * static_cast<float>(x) / 128.0f + static_cast<float>(row))};
+            const Vector2 next{static_cast<float>(x), y0 + 6.0f * std::sin(6.2831853f * static_cast<float>(x) / 128.0f +
+                                                                           static_cast<float>(row))};
             cv.DrawLine(prev, next, 2.5f, Color{0.6f, 0.85f, 1, 0.18f});
             prev = next;
         }
@@ -550,12 +548,10 @@ void Register() {
     RegisterSpriteGenerator("snake/Textures/", [](std::string_view path) {
         return SkinFromPath(path.substr(std::string_view("snake/Textures/").size()));
     });
-    RegisterSpriteGenerator(std::string(INVINCIBLE_PATH), [](std::string_view path) {
-        return path == INVINCIBLE_PATH ? DrawInvincible() : nullptr;
-    });
-    RegisterSpriteGenerator(std::string(GLARE_PATH), [](std::string_view path) {
-        return path == GLARE_PATH ? DrawGlare() : nullptr;
-    });
+    RegisterSpriteGenerator(std::string(INVINCIBLE_PATH),
+                            [](std::string_view path) { return path == INVINCIBLE_PATH ? DrawInvincible() : nullptr; });
+    RegisterSpriteGenerator(std::string(GLARE_PATH),
+                            [](std::string_view path) { return path == GLARE_PATH ? DrawGlare() : nullptr; });
     RegisterSpriteGenerator("food/Textures/", [](std::string_view path) -> std::shared_ptr<Engine::Sprite> {
         const std::string_view name = path.substr(std::string_view("food/Textures/").size());
         if (name == "food_sea") return DrawSeaFood(0);

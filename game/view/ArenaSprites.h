@@ -41,11 +41,11 @@ const Data::GetSkinConfig& SkinTable();
 void SetSkinTable(const Data::GetSkinConfig& table);
 
 // ---- paths ----
-std::string HeadPath(int skinId);            // "snake/Textures/<skin>/bodyt"
-std::string BodyPath(int skinId, int k);     // "snake/Textures/<skin>/body0<k+1>", k = 0..bodyNum-1
-std::string TailPath(int skinId);            // "snake/Textures/<skin>/tail"
-std::string FoodPath(int n);                 // "food/Textures/food_<n>"
-std::string ToolPath(int foodType);          // the tool picture of item types 2..6 ("" otherwise)
+std::string HeadPath(int skinId);         // "snake/Textures/<skin>/bodyt"
+std::string BodyPath(int skinId, int k);  // "snake/Textures/<skin>/body0<k+1>", k = 0..bodyNum-1
+std::string TailPath(int skinId);         // "snake/Textures/<skin>/tail"
+std::string FoodPath(int n);              // "food/Textures/food_<n>"
+std::string ToolPath(int foodType);       // the tool picture of item types 2..6 ("" otherwise)
 inline constexpr std::string_view INVINCIBLE_PATH = "snake/Textures/tcs_fj_fuhuo";
 inline constexpr std::string_view GLARE_PATH = "snake/Textures/glare";
 inline constexpr std::string_view SEA_DEFAULT_PATH = "food/Textures/food_sea";
@@ -56,7 +56,7 @@ inline constexpr std::string_view SEA_BG_PATH = "map/Textures/seaBg";
 enum class SkinPart { Head, Body, Tail };
 std::shared_ptr<Engine::Sprite> DrawSkin(int skinId, SkinPart part, int bodyPicture = 0);
 std::shared_ptr<Engine::Sprite> DrawFood(int n);
-std::shared_ptr<Engine::Sprite> DrawSeaFood(int n);   // 1..18; 0: the default sea picture
+std::shared_ptr<Engine::Sprite> DrawSeaFood(int n);  // 1..18; 0: the default sea picture
 std::shared_ptr<Engine::Sprite> DrawTool(int foodType);
 std::shared_ptr<Engine::Sprite> DrawBackgroundTile(bool sea);
 std::shared_ptr<Engine::Sprite> DrawInvincible();

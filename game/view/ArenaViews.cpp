@@ -68,8 +68,8 @@ void ArenaViews::OnReleaseGame() {
 
 // ---- entity views -------------------------------------------------------------------------------
 
-void ArenaViews::CreateView(std::string_view resPath, std::string_view fallbackPath, Entity::Factory::EntityObject& entity,
-                            Player::SnakePlayer* parent) {
+void ArenaViews::CreateView(std::string_view resPath, std::string_view fallbackPath,
+                            Entity::Factory::EntityObject& entity, Player::SnakePlayer* parent) {
     Engine::GameObject* under = parent ? Container(*parent) : nullptr;
     ViewFactory::CreateView(resPath, fallbackPath, &entity, under);
 }
@@ -114,7 +114,8 @@ VInvincible* ArenaViews::Invincible(const Player::SnakePlayer& snake) const {
 void ArenaViews::CreateSnakeContainer(Player::SnakePlayer& snake) {
     SnakeSlot& slot = Slot(snake);
     if (Engine::GameObject* old = slot.container.Get()) Engine::GameObject::Destroy(old);
-    Engine::GameObject* go = Engine::GameObject::Create("SnakePlayer" + std::to_string(snake.Id()), ViewFactory::ViewRoot());
+    Engine::GameObject* go =
+        Engine::GameObject::Create("SnakePlayer" + std::to_string(snake.Id()), ViewFactory::ViewRoot());
     slot.container = go->GetRef();
 }
 

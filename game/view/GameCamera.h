@@ -31,10 +31,10 @@ public:
     static void Release();        // destroys Current
 
     // ---- zoom ----
-    void setCameraSize(float size);   // zoom toward size
-    void resetCamaraSize();           // zoom back to the default size
-    void resetCameraSizeNow();        // the default size at once
-    void resetPosition();             // x = y = 0
+    void setCameraSize(float size);  // zoom toward size
+    void resetCamaraSize();          // zoom back to the default size
+    void resetCameraSizeNow();       // the default size at once
+    void resetPosition();            // x = y = 0
 
     Data::GameContext* m_context = nullptr;
     float cameraDefaultSize = DEFAULT_SIZE;

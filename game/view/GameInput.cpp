@@ -19,10 +19,10 @@
 
 namespace Vermio::Game::View {
 
-using Engine::Input::GetKey;
+using Data::GameVKey;
 using Engine::KeyCode;
 using Engine::Vector2;
-using Data::GameVKey;
+using Engine::Input::GetKey;
 
 namespace {
 
@@ -185,8 +185,10 @@ void GameInput::Subscribe() {
         });
     }
     if (m_Button) {
-        m_hDown = m_Button->onDown.Add([this] { HandleVKey(GameVKey::SpeedUp, static_cast<float>(Constants::FAST_SPEED)); });
-        m_hUp = m_Button->onUp.Add([this] { HandleVKey(GameVKey::SpeedUp, static_cast<float>(Constants::NORMAL_SPEED)); });
+        m_hDown =
+            m_Button->onDown.Add([this] { HandleVKey(GameVKey::SpeedUp, static_cast<float>(Constants::FAST_SPEED)); });
+        m_hUp =
+            m_Button->onUp.Add([this] { HandleVKey(GameVKey::SpeedUp, static_cast<float>(Constants::NORMAL_SPEED)); });
     }
 }
 

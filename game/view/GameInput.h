@@ -41,9 +41,9 @@ public:
     static constexpr float MOUSE_DEAD_ZONE = 24;  // pixels around the screen centre
 
     // ---- lifetime (static) ----
-    static GameInput* Create();            // nullptr and an error when controls already exist
-    static void showIt(bool show);         // hidden: no subscriptions, no polling
-    static void Release();                 // destroys the controls, clears OnVkey
+    static GameInput* Create();     // nullptr and an error when controls already exist
+    static void showIt(bool show);  // hidden: no subscriptions, no polling
+    static void Release();          // destroys the controls, clears OnVkey
     static GameInput* Instance() { return m_Instance.Get(); }
 
     // Listeners: (virtual key, argument). Cleared by Release.

@@ -12,7 +12,7 @@
 namespace Engine {
 class GameObject;
 class Image;
-}
+}  // namespace Engine
 
 namespace Vermio::Game::View {
 

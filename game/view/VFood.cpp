@@ -101,7 +101,8 @@ namespace {
 const std::array<std::string, ArenaSprites::SEA_PICTURES>& SeaPaths() {
     static const std::array<std::string, ArenaSprites::SEA_PICTURES> paths = [] {
         std::array<std::string, ArenaSprites::SEA_PICTURES> p;
-        for (int i = 0; i < ArenaSprites::SEA_PICTURES; ++i) p[static_cast<std::size_t>(i)] = "food/sea/tcs_fj_" + std::to_string(i + 1);
+        for (int i = 0; i < ArenaSprites::SEA_PICTURES; ++i)
+            p[static_cast<std::size_t>(i)] = "food/sea/tcs_fj_" + std::to_string(i + 1);
         return p;
     }();
     return paths;

@@ -12,7 +12,7 @@
 namespace Engine {
 class SpriteRenderer;
 class Sprite;
-}
+}  // namespace Engine
 namespace Vermio::Game::Entity::Food {
 class NormalFood;
 }
@@ -22,14 +22,14 @@ namespace Vermio::Game::View {
 // What both food views share: the bound item, its completion hook and the eating animation.
 class VFoodBase : public ViewObject {
 public:
-    static constexpr int DRAW_ORDER = -10;           // under every snake node
+    static constexpr int DRAW_ORDER = -10;  // under every snake node
     static constexpr float TOOL_SCALE = 0.45f;
     static constexpr float EAT_MOVE_SECONDS = 0.3f;
     static constexpr float EAT_SCALE_SECONDS = 0.1f;
     static constexpr float EAT_SCALE = 0.2f;
 
-    void aniEnd(std::uint64_t foodId);   // asks the game manager to remove the item
-    std::uint64_t getFoodId() const;     // 0 when unbound
+    void aniEnd(std::uint64_t foodId);  // asks the game manager to remove the item
+    std::uint64_t getFoodId() const;    // 0 when unbound
     // Moves to `target` (view coordinates) in 0.3 s, in-out quadratic, while shrinking to 0.2 in
     // 0.1 s; then aniEnd(food id), unless `returnToPool`, where the view goes back to its pool.
     void PlayEatAnimation(Engine::Vector2 target, bool returnToPool);
@@ -40,7 +40,7 @@ public:
 
 protected:
     Engine::SpriteRenderer* Renderer();
-    void Place();          // position at the item's view point, and a random turn
+    void Place();  // position at the item's view point, and a random turn
     static float RandomSize(int type);
     bool m_eating = false;
 

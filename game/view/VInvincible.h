@@ -29,8 +29,8 @@ public:
     Player::SnakePlayer* m_player = nullptr;
     Data::GameContext* m_context = nullptr;
     Engine::SpriteRenderer* m_renderer = nullptr;
-    float width1 = 1;       // the sprite's width in scene units, once loaded
-    float scaleBiger = 0;   // declared
+    float width1 = 1;      // the sprite's width in scene units, once loaded
+    float scaleBiger = 0;  // declared
 
     void Start() override;
     void LateUpdate() override;

@@ -86,7 +86,8 @@ void VMap::LateUpdate() {
     if (!script) return;
     if (VBackground* bg = m_bg.Get()) bg->SetTint({1, 1, 1, std::clamp(script->DefaultBgAlpha(), 0.0f, 1.0f)});
     if (VBackground* sea = m_sea.Get())
-        if (sea->gameObject()->activeSelf() != script->SeaBgVisible()) sea->gameObject()->SetActive(script->SeaBgVisible());
+        if (sea->gameObject()->activeSelf() != script->SeaBgVisible())
+            sea->gameObject()->SetActive(script->SeaBgVisible());
 }
 
 void VMap::MakeBorder(Engine::Vector2 size) {

@@ -21,7 +21,7 @@ namespace Vermio::Game::View {
 class VBackground : public Engine::Component {
 public:
     static constexpr float TILE_TARGET = 256.0f;  // world units of one tile, about
-    Engine::Vector2 tileSize{256, 185};            // the tile picture's proportions
+    Engine::Vector2 tileSize{256, 185};           // the tile picture's proportions
     int sortingOrder = -30000;
     const char* spritePath = "";
 

@@ -35,7 +35,7 @@ public:
     // animation) and then calls ReturnToPool. nullptr when the entity has no view.
     static ViewObject* Detach(Entity::Factory::EntityObject* entity);
     static void ReturnToPool(ViewObject* view);
-    static void Release();                                           // destroys every view
+    static void Release();  // destroys every view
 
     static std::size_t MappedCount() { return m_live.size(); }
     static std::size_t PooledCount(std::string_view resPath);
@@ -50,7 +50,7 @@ private:
 
     static inline bool m_isInit = false;
     static inline Engine::Ref<Engine::GameObject> m_viewRoot;
-    static inline std::vector<ViewObject*> m_live;  // mapped views (the dictionary's values)
+    static inline std::vector<ViewObject*> m_live;     // mapped views (the dictionary's values)
     static inline std::vector<std::string> m_missing;  // paths already reported as missing
 };
 

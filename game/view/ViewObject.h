@@ -37,7 +37,7 @@ protected:
 private:
     friend class ViewFactory;
     Entity::Factory::EntityObject* m_mapped = nullptr;
-    int m_liveIndex = -1;      // place in the factory's list of mapped views
+    int m_liveIndex = -1;  // place in the factory's list of mapped views
     bool m_disposed = false;
 };
 

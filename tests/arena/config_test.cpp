@@ -62,8 +62,8 @@ TEST(SkinTable, BadLinesAreSkippedAndTheRestLoads) {
     };
     for (const Case& c : bad) {
         GetSkinConfig t;
-        const std::string text = std::string(SKIN_HEADER) + "0,0,24,0,2,20,0,16,62,6,15\n" + c.line + "\n" +
-                                 "2,2,24,2,2,20,2,16,62,6,15\n";
+        const std::string text =
+            std::string(SKIN_HEADER) + "0,0,24,0,2,20,0,16,62,6,15\n" + c.line + "\n" + "2,2,24,2,2,20,2,16,62,6,15\n";
         EXPECT_EQ(t.LoadFromAsset(text), 2) << c.why;
         EXPECT_FALSE(t.HasSkin(1)) << c.why;
         EXPECT_TRUE(t.HasSkin(0) && t.HasSkin(2)) << c.why;
@@ -72,7 +72,8 @@ TEST(SkinTable, BadLinesAreSkippedAndTheRestLoads) {
 
 TEST(SkinTable, LookColumns) {
     GetSkinConfig t;
-    ASSERT_EQ(t.LoadFromAsset(std::string(SKIN_HEADER) + "4,4,24,4,2,20,4,16,62,6,15,zigzag,#FF8000,#00ff7f,000000\n"), 1);
+    ASSERT_EQ(t.LoadFromAsset(std::string(SKIN_HEADER) + "4,4,24,4,2,20,4,16,62,6,15,zigzag,#FF8000,#00ff7f,000000\n"),
+              1);
     const SkinLook look = t.getSkinLookById(4);
     EXPECT_EQ(look.pattern, SkinPattern::Zigzag);
     EXPECT_EQ(look.color1, 0xFF8000u);
@@ -137,8 +138,8 @@ TEST(NameTable, HandsOutNamesInOrderAfterTheStartIndex) {
 
 TEST(NameTable, LinesAreTakenWholeAndUnshowableOnesSkipped) {
     GetNameConfig t;
-    const std::string text = std::string("Mr, Snake\r\n小青\n") + "bad\x01name\n" + "\xff\xfe\n" +
-                             std::string(49, 'x') + "\nok\n";
+    const std::string text =
+        std::string("Mr, Snake\r\n小青\n") + "bad\x01name\n" + "\xff\xfe\n" + std::string(49, 'x') + "\nok\n";
     Tarn::TarnRandom random;
     EXPECT_EQ(t.LoadFromAsset(text, random), 3);
     EXPECT_EQ(t.m_nameList[0], "Mr, Snake");

@@ -20,7 +20,7 @@ TEST_F(EngineLoop, LobbyStepsItselfOnFixedStepsAndRendersOnFrames) {
     scope.RunFrames(120, 60);  // 2 s: 100 fixed steps
     EXPECT_NEAR(gm.m_frameIndex, 100, 2);
     EXPECT_EQ(gm.Context()->currentFrameIndex, gm.m_frameIndex);
-    EXPECT_TRUE(gm.getMap()->Started());  // the map's start ran on a rendered frame
+    EXPECT_TRUE(gm.getMap()->Started());       // the map's start ran on a rendered frame
     EXPECT_EQ(gm.GetPlayerList().size(), 1u);  // one computer snake per 61 steps
     gm.ReleaseGame();
     const int steps = gm.m_frameIndex;

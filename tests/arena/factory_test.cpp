@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "arena/entity/EntityFactory.h"
 #include "arena/data/GameContext.h"
+#include "arena/entity/EntityFactory.h"
 #include "arena/entity/Recycler.h"
 
 namespace {

@@ -218,7 +218,7 @@ TEST_F(ManagerTest, EqualHeadsSurviveEachOther) {
     const auto [a, b] = HeadOn(62, 62);
     ASSERT_FALSE(a->Invincible());
     ASSERT_NEAR(Vec2::Distance(a->Position(), b->Position()), 20.0f, 1e-3f);
-    Step();  // 14 units apart: the heads touch
+    Step();                       // 14 units apart: the heads touch
     EXPECT_EQ(gm.killAllNum, 2);  // each snake counted its hit
     EXPECT_NE(gm.GetPlayer(1), nullptr);
     EXPECT_NE(gm.GetPlayer(2), nullptr);
@@ -420,7 +420,8 @@ TEST_F(ManagerTest, AITypeChoice) {
         gm.ReleasePlayer(id);
     }
     // Two weak snakes: any type in the first minute, type 1 afterwards.
-    for (std::uint32_t id : {150u, 151u}) Place(id, {300, 300}, 50, 1)->ai()->SetType(n - 1, gm.aiCfg.getAIDataById(n - 1));
+    for (std::uint32_t id : {150u, 151u})
+        Place(id, {300, 300}, 50, 1)->ai()->SetType(n - 1, gm.aiCfg.getAIDataById(n - 1));
     ASSERT_EQ(gm.getFoolSnakesNum(), 2);
     gm.Context()->currentFrameIndex = 100;
     std::set<int> seen;

@@ -21,9 +21,11 @@ TEST_F(MapTest, RegionGridAndLookups) {
         Int2 index;
     };
     const Case cases[] = {
-        {{0, 0}, true, {0, 0}},          {{114.9f, 112.9f}, true, {0, 0}}, {{115, 113}, true, {1, 1}},
-        {{2989.9f, 2033.9f}, true, {25, 17}}, {{2990, 10}, false, {26, 0}},  {{2999, 10}, false, {26, 0}},
-        {{10, 2040}, false, {0, 18}},    {{-0.5f, 10}, false, {-1, 0}},    {{10, -3}, false, {0, -1}},
+        {{0, 0}, true, {0, 0}},       {{114.9f, 112.9f}, true, {0, 0}},
+        {{115, 113}, true, {1, 1}},   {{2989.9f, 2033.9f}, true, {25, 17}},
+        {{2990, 10}, false, {26, 0}}, {{2999, 10}, false, {26, 0}},
+        {{10, 2040}, false, {0, 18}}, {{-0.5f, 10}, false, {-1, 0}},
+        {{10, -3}, false, {0, -1}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(map->getRegionIndexPosition(c.p), c.index) << c.p.x << "," << c.p.y;
@@ -196,7 +198,8 @@ TEST_F(MapTest, LobbyKeepsTwoSnakesAndNoFood) {
     }
     EXPECT_EQ(most, 2u);
     // No map food and no power-ups: only what the lobby's snakes shed or leave behind.
-    for (const NormalFood* f = gm.FirstFood(); f != nullptr; f = f->registryNext) EXPECT_FALSE(NormalFood::IsTool(f->Type()));
+    for (const NormalFood* f = gm.FirstFood(); f != nullptr; f = f->registryNext)
+        EXPECT_FALSE(NormalFood::IsTool(f->Type()));
     EXPECT_EQ(gm.magnetNum() + gm.magnifierNum() + gm.mulNum() + gm.speedUpNum() + gm.coinNum(), 0);
 }
 

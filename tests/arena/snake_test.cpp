@@ -92,9 +92,9 @@ TEST_F(SnakeTest, KeysOutsideTheirRangeAreIgnoredOrClamped) {
         float key;
         float speedAfter;  // from 6
     };
-    for (const SpeedCase c : {SpeedCase{3, 3}, SpeedCase{6, 6}, SpeedCase{1e6f, 6}, SpeedCase{inf, 6},
-                              SpeedCase{nan, 6}, SpeedCase{-3, 6}, SpeedCase{0, 6}, SpeedCase{9, 6},
-                              SpeedCase{4, 6}, SpeedCase{3.0001f, 6}}) {
+    for (const SpeedCase c :
+         {SpeedCase{3, 3}, SpeedCase{6, 6}, SpeedCase{1e6f, 6}, SpeedCase{inf, 6}, SpeedCase{nan, 6}, SpeedCase{-3, 6},
+          SpeedCase{0, 6}, SpeedCase{9, 6}, SpeedCase{4, 6}, SpeedCase{3.0001f, 6}}) {
         SnakePlayer* s = Place(1, {1000, 1000}, 200);
         ASSERT_TRUE(s->DoVKey_Move(Data::GameVKey::SpeedUp, 6));
         EXPECT_TRUE(s->DoVKey_Move(Data::GameVKey::SpeedUp, c.key)) << c.key;
@@ -108,9 +108,9 @@ TEST_F(SnakeTest, KeysOutsideTheirRangeAreIgnoredOrClamped) {
         float x, y;
         Vec2 wanted;  // from (0.5, -0.5)
     };
-    for (const MoveCase c : {MoveCase{0.25f, -0.75f, {0.25f, -0.75f}}, MoveCase{2, -5, {1, -1}},
-                             MoveCase{inf, -inf, {1, -1}}, MoveCase{nan, nan, {0.5f, -0.5f}},
-                             MoveCase{nan, 1e9f, {0.5f, 1}}}) {
+    for (const MoveCase c :
+         {MoveCase{0.25f, -0.75f, {0.25f, -0.75f}}, MoveCase{2, -5, {1, -1}}, MoveCase{inf, -inf, {1, -1}},
+          MoveCase{nan, nan, {0.5f, -0.5f}}, MoveCase{nan, 1e9f, {0.5f, 1}}}) {
         SnakePlayer* s = Place(1, {1000, 1000}, 200);
         s->DoVKey_Move(Data::GameVKey::MoveX, 0.5f);
         s->DoVKey_Move(Data::GameVKey::MoveY, -0.5f);
@@ -337,7 +337,7 @@ TEST_F(SnakeTest, HitTestAndInvincibility) {
     ASSERT_TRUE(a->Invincible());
     const SnakeNode* head = b->Head();
     const float touch = head->GetHitDistance() + a->HitDistance();  // below the avoidance radius
-    EXPECT_FALSE(a->HitTest(*head, 1.0f, touch));  // suppressed while invincible
+    EXPECT_FALSE(a->HitTest(*head, 1.0f, touch));                   // suppressed while invincible
     EXPECT_TRUE(a->HitTest(*head, 1.0f, head->GetHitDistance() + a->HitDistanceForCheck()));  // avoidance is not
     for (int i = 0; i < 99; ++i) a->EnterFrame(i);
     EXPECT_TRUE(a->Invincible());  // 2 s less one step
@@ -357,7 +357,7 @@ TEST_F(SnakeTest, BorderKillsOnlyOutsideTheMap) {
         Vec2 pos;
         bool dies;
     };
-    const Case cases[] = {{{3000, 500}, true}, {{0, 500}, false}, {{2999.5f, 2047.9f}, false},
+    const Case cases[] = {{{3000, 500}, true},   {{0, 500}, false},   {{2999.5f, 2047.9f}, false},
                           {{-0.01f, 500}, true}, {{500, 2048}, true}, {{500, 0}, false}};
     std::uint32_t id = 1;
     for (const Case& c : cases) {

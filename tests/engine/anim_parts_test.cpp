@@ -80,12 +80,14 @@ TEST_F(PartAnimationTest, UnscaledClipPlaysWhileTheGameIsPaused) {
 }
 
 TEST(PartAnimationCurve, KeysWithEasesAndHolds) {
-    AnimTrack t{.part = "", .channel = AnimChannel::PosX, .keys = {{0.5f, 10}, {1.5f, 30}, {2.5f, 30, Ease::OutQuad}, {3.0f, 0, Ease::InQuad}}};
+    AnimTrack t{.part = "",
+                .channel = AnimChannel::PosX,
+                .keys = {{0.5f, 10}, {1.5f, 30}, {2.5f, 30, Ease::OutQuad}, {3.0f, 0, Ease::InQuad}}};
     EXPECT_FLOAT_EQ(PartAnimation::Evaluate(t, 0), 10);  // before the first key
     EXPECT_FLOAT_EQ(PartAnimation::Evaluate(t, 1.0f), 20);
     EXPECT_FLOAT_EQ(PartAnimation::Evaluate(t, 2.0f), 30);
     EXPECT_FLOAT_EQ(PartAnimation::Evaluate(t, 2.75f), 30 - 30 * 0.25f);  // InQuad at 0.5
-    EXPECT_FLOAT_EQ(PartAnimation::Evaluate(t, 9), 0);  // after the last
+    EXPECT_FLOAT_EQ(PartAnimation::Evaluate(t, 9), 0);                    // after the last
     EXPECT_FLOAT_EQ(PartAnimation::Evaluate(AnimTrack{}, 1), 0);
 }
 

@@ -45,10 +45,10 @@ TEST(EngineApplication, OneFrameRunsItsStagesInOrder) {
     const struct {
         FrameStage stage;
         const char* name;
-    } stages[] = {{FrameStage::FrameStart, "FrameStart"}, {FrameStage::Input, "Input"},
-                  {FrameStage::FixedStep, "FixedStep"},   {FrameStage::Update, "Update hook"},
+    } stages[] = {{FrameStage::FrameStart, "FrameStart"},      {FrameStage::Input, "Input"},
+                  {FrameStage::FixedStep, "FixedStep"},        {FrameStage::Update, "Update hook"},
                   {FrameStage::LateUpdate, "LateUpdate hook"}, {FrameStage::Draw, "Draw"},
-                  {FrameStage::EndOfFrame, "EndOfFrame"}, {FrameStage::FrameEnd, "FrameEnd"}};
+                  {FrameStage::EndOfFrame, "EndOfFrame"},      {FrameStage::FrameEnd, "FrameEnd"}};
     for (const auto& s : stages) Application::AddFrameHook(s.stage, [&log, n = s.name] { log.push_back(n); });
     GameObject* go = GameObject::Create("go");
     go->AddComponent<Phases>(&log);

@@ -24,8 +24,9 @@ CommandLineResult Parse(std::vector<std::string> args, std::span<const ExtraFlag
 TEST(EngineCommandLine, EveryFlagSetsItsOption) {
     const auto script = std::filesystem::temp_directory_path() / "vermio-cmdline-test.script";
     std::ofstream(script) << "key space\n";
-    const auto r = Parse({"--headless", "--frames", "120", "--data-dir=/tmp/vermio-x", "--lang", "zh-TW", "--seed",
-                          "4294967295", "--window", "800x600", "--fullscreen", "--script", script.string(), "--fixed-fps", "30"});
+    const auto r =
+        Parse({"--headless", "--frames", "120", "--data-dir=/tmp/vermio-x", "--lang", "zh-TW", "--seed", "4294967295",
+               "--window", "800x600", "--fullscreen", "--script", script.string(), "--fixed-fps", "30"});
     EXPECT_FALSE(r.exit) << r.output;
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 120);
@@ -106,8 +107,9 @@ TEST(EngineCommandLine, ExtraFlagsAreParsedAndListed) {
     const auto help = Parse({"--help"}, extra);
     EXPECT_TRUE(help.exit);
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* flag : {"--headless", "--frames N", "--data-dir DIR", "--lang CODE", "--seed N", "--window WxH",
-                             "--fullscreen", "--script FILE", "--fixed-fps N", "--help", "--version", "--arena N", "--lobby"})
+    for (const char* flag :
+         {"--headless", "--frames N", "--data-dir DIR", "--lang CODE", "--seed N", "--window WxH", "--fullscreen",
+          "--script FILE", "--fixed-fps N", "--help", "--version", "--arena N", "--lobby"})
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
 }
 

@@ -50,10 +50,10 @@ TEST(EngineHooks, FullLifeInOrder) {
         EXPECT_EQ(log.size(), 9u);  // nothing happens before the end of the frame
         scope.RunFrames(2, kOneStepPerFrame);
     }
-    EXPECT_EQ(log, (Lines{"a.Awake@0", "a.OnEnable@0", "a.Start@1", "a.FixedUpdate@1", "a.Update@1",
-                        "a.LateUpdate@1", "a.FixedUpdate@2", "a.Update@2", "a.LateUpdate@2",
-                        // destroyed during frame 3: that frame still runs, then OnDisable and OnDestroy
-                        "a.FixedUpdate@3", "a.Update@3", "a.LateUpdate@3", "a.OnDisable@3", "a.OnDestroy@3"}));
+    EXPECT_EQ(log, (Lines{"a.Awake@0", "a.OnEnable@0", "a.Start@1", "a.FixedUpdate@1", "a.Update@1", "a.LateUpdate@1",
+                          "a.FixedUpdate@2", "a.Update@2", "a.LateUpdate@2",
+                          // destroyed during frame 3: that frame still runs, then OnDisable and OnDestroy
+                          "a.FixedUpdate@3", "a.Update@3", "a.LateUpdate@3", "a.OnDisable@3", "a.OnDestroy@3"}));
 }
 
 TEST(EngineHooks, ComponentAddedDuringUpdateStartsNextFrame) {
@@ -65,7 +65,7 @@ TEST(EngineHooks, ComponentAddedDuringUpdateStartsNextFrame) {
     t->onUpdate = [&] { GameObject::Create("late")->AddComponent<Recorder>(&log); };
     scope.RunFrames(3, kOneStepPerFrame);
     EXPECT_EQ(log, (Lines{"late.Awake@2", "late.OnEnable@2",  // no Update or LateUpdate in frame 2
-                        "late.Start@3", "late.FixedUpdate@3", "late.Update@3", "late.LateUpdate@3"}));
+                          "late.Start@3", "late.FixedUpdate@3", "late.Update@3", "late.LateUpdate@3"}));
 }
 
 TEST(EngineHooks, DisabledDuringUpdateMissesTheRestOfTheFrame) {
@@ -135,7 +135,8 @@ TEST(EngineHooks, DisabledComponentAwakesButDoesNotStart) {
     EXPECT_EQ(log, (Lines{"a.Awake@0"}));
     rec->SetEnabled(true);
     scope.RunFrames(1, kOneStepPerFrame);
-    EXPECT_EQ(log, (Lines{"a.Awake@0", "a.OnEnable@2", "a.Start@3", "a.FixedUpdate@3", "a.Update@3", "a.LateUpdate@3"}));
+    EXPECT_EQ(log,
+              (Lines{"a.Awake@0", "a.OnEnable@2", "a.Start@3", "a.FixedUpdate@3", "a.Update@3", "a.LateUpdate@3"}));
 }
 
 TEST(EngineHooks, DestroyedDuringLateUpdateGetsNoHooksAfterOnDestroy) {

@@ -69,7 +69,7 @@ TEST(EngineObjects, FindActiveObjectsByNameOrPath) {
     EXPECT_EQ(GameObject::Find("Button"), button);
     EXPECT_EQ(GameObject::Find("UIRoot/Page/Button"), button);
     EXPECT_EQ(GameObject::Find("/UIRoot/Page"), page);
-    EXPECT_EQ(GameObject::Find("Hidden"), nullptr);         // inactive objects are not found
+    EXPECT_EQ(GameObject::Find("Hidden"), nullptr);  // inactive objects are not found
     EXPECT_EQ(GameObject::Find("UIRoot/Hidden"), nullptr);
     EXPECT_EQ(ui->transform()->Find("Hidden")->gameObject(), hidden);  // transforms find them
     EXPECT_EQ(GameObject::Find("Nobody"), nullptr);

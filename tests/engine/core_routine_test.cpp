@@ -61,10 +61,8 @@ Routine Forever(int* destroyed, int* steps) {
 }
 
 Routine Seconds(Lines& log, float s, bool realtime) {
-    if (realtime)
-        co_await WaitForSecondsRealtime{s};
-    else
-        co_await WaitForSeconds{s};
+    if (realtime) co_await WaitForSecondsRealtime{s};
+    else co_await WaitForSeconds{s};
     Note(log, "woke");
 }
 
@@ -132,8 +130,8 @@ TEST(EngineRoutines, SecondsCountScaledOrRealTime) {
         float timeScale;
         int wakeFrame;  // at 10 fps, waiting 0.5 s
     };
-    const Case cases[] = {{"scaled", false, 1.0f, 5}, {"scaled at half speed", false, 0.5f, 10},
-                          {"real at half speed", true, 0.5f, 5}};
+    const Case cases[] = {
+        {"scaled", false, 1.0f, 5}, {"scaled at half speed", false, 0.5f, 10}, {"real at half speed", true, 0.5f, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Lines log;

@@ -48,7 +48,8 @@ public:
 
 private:
     void Note(const char* hook) {
-        m_log->push_back((m_tag.empty() ? name() : m_tag) + "." + hook + "@" + std::to_string(Engine::Time::frameCount()));
+        m_log->push_back((m_tag.empty() ? name() : m_tag) + "." + hook + "@" +
+                         std::to_string(Engine::Time::frameCount()));
     }
     std::vector<std::string>* m_log;
     std::string m_tag;

@@ -101,7 +101,12 @@ TEST_F(HeadlessAudio, DisablingASourceStopsIt) {
 TEST(SoundSynthesis, ClipsHaveTheirLengthAndAreTheSameEveryTime) {
     auto make = [] {
         SoundBuilder s(0.3f);
-        s.Tone({.start = 0.05f, .duration = 0.2f, .frequency = 880, .frequencyEnd = 440, .wave = Wave::Square, .volume = 0.4f});
+        s.Tone({.start = 0.05f,
+                .duration = 0.2f,
+                .frequency = 880,
+                .frequencyEnd = 440,
+                .wave = Wave::Square,
+                .volume = 0.4f});
         s.Noise({.start = 0, .duration = 0.1f, .volume = 0.2f, .lowpass = 0.3f});
         s.Normalize(0.8f);
         return s.ToClip("sfx/test");

@@ -3,21 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../support/TempDir.h"
-#include "Engine/Paths.h"
-#include "Engine/Platform/Bitmap.h"
 #include "Engine/Application.h"
 #include "Engine/Camera.h"
 #include "Engine/Canvas.h"
 #include "Engine/GameObject.h"
 #include "Engine/Image.h"
+#include "Engine/Paths.h"
+#include "Engine/Platform/Bitmap.h"
 #include "Engine/Screen.h"
 #include "Engine/Screenshot.h"
 #include "Engine/SpriteFactory.h"
@@ -133,10 +133,10 @@ TEST_F(Offscreen, ScreenElementsDrawOverTheWorldAndMasksClipThem) {
     wide->color = Color::FromRGBA8(0, 255, 0);
     wide->rectTransform()->SetSizeDelta({300, 20});
     const Bitmap b = Frame();
-    EXPECT_EQ(Px(b, 160, 90), 0xFFFFFFu);       // the panel covers the sprite
-    EXPECT_EQ(Px(b, 160 + 23, 90), 0x0000FFu);  // the sprite around it
-    EXPECT_EQ(Px(b, 160, 150), 0x00FF00u);      // inside the mask
-    EXPECT_EQ(Px(b, 160 + 50, 150), 0xC80000u); // outside it: clipped
+    EXPECT_EQ(Px(b, 160, 90), 0xFFFFFFu);        // the panel covers the sprite
+    EXPECT_EQ(Px(b, 160 + 23, 90), 0x0000FFu);   // the sprite around it
+    EXPECT_EQ(Px(b, 160, 150), 0x00FF00u);       // inside the mask
+    EXPECT_EQ(Px(b, 160 + 50, 150), 0xC80000u);  // outside it: clipped
 }
 
 TEST_F(Offscreen, AWorldSpaceCanvasFollowsItsObjectInTheWorld) {
@@ -316,7 +316,8 @@ TEST_F(CjkOffscreen, HanCharactersTakeTheFormsOfTheLabelsOrTheScreensLanguage) {
     m_app.RunFrame();
     const auto shot = CaptureScreen();
     ASSERT_TRUE(shot.has_value());
-    if (const char* keep = std::getenv("VERMIO_KEEP_SCREENSHOTS")) SavePng(*shot, std::filesystem::path(keep) / "cjk-forms.png");
+    if (const char* keep = std::getenv("VERMIO_KEEP_SCREENSHOTS"))
+        SavePng(*shot, std::filesystem::path(keep) / "cjk-forms.png");
 
     const std::vector<bool> zh = Mask(*shot, 0), tw = Mask(*shot, 1), ja = Mask(*shot, 2), screen = Mask(*shot, 3);
     EXPECT_GT(std::count(zh.begin(), zh.end(), true), 2000);  // the text is there at all
@@ -326,7 +327,8 @@ TEST_F(CjkOffscreen, HanCharactersTakeTheFormsOfTheLabelsOrTheScreensLanguage) {
     EXPECT_EQ(Differing(ja, screen), 0);
 
     // The faces behind the rows: the regional faces of the one collection.
-    const FaceInfo* faces[] = {Fonts::FaceFor(U'直', FontStyle::Normal, "zh"), Fonts::FaceFor(U'直', FontStyle::Normal, "zh-TW"),
+    const FaceInfo* faces[] = {Fonts::FaceFor(U'直', FontStyle::Normal, "zh"),
+                               Fonts::FaceFor(U'直', FontStyle::Normal, "zh-TW"),
                                Fonts::FaceFor(U'直', FontStyle::Normal, "ja")};
     for (const FaceInfo* f : faces) ASSERT_NE(f, nullptr);
     EXPECT_NE(faces[0]->family.find("SC"), std::string::npos) << faces[0]->family;

@@ -16,9 +16,7 @@ namespace {
 
 class TextTest : public UiTest::UiFixture {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(EngineTest::RequireProjectFonts());
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(EngineTest::RequireProjectFonts()); }
     Text* Label(const std::string& s, float width, int size = 28) {
         GameObject* go = GameObject::Create("Label", canvasObject);
         auto* t = go->AddComponent<Text>();
@@ -32,11 +30,12 @@ protected:
 TEST_F(TextTest, EachScriptFindsAFaceThatHasItsGlyphs) {
     struct Case {
         char32_t cp;
-        int slot;               // the primary face expected
-        const char* family;     // part of its family name
+        int slot;            // the primary face expected
+        const char* family;  // part of its family name
     };
     const Case cases[] = {
-        {U'A', 0, "DejaVu"}, {U'é', 0, "DejaVu"}, {U'中', 1, "CJK"}, {U'あ', 1, "CJK"}, {U'カ', 1, "CJK"}, {U'ก', 2, ""}, {U'ไ', 2, ""},
+        {U'A', 0, "DejaVu"}, {U'é', 0, "DejaVu"}, {U'中', 1, "CJK"}, {U'あ', 1, "CJK"},
+        {U'カ', 1, "CJK"},   {U'ก', 2, ""},       {U'ไ', 2, ""},
     };
     auto& lib = detail::FontLibrary::Get();
     for (const Case& c : cases) {
@@ -45,7 +44,8 @@ TEST_F(TextTest, EachScriptFindsAFaceThatHasItsGlyphs) {
         ASSERT_GE(face, 0);
         EXPECT_TRUE(lib.HasGlyph(face, FontStyle::Normal, c.cp));
         EXPECT_EQ(face, c.slot);
-        EXPECT_NE(lib.Info(face, FontStyle::Normal)->family.find(c.family), std::string::npos) << lib.Info(face, FontStyle::Normal)->family;
+        EXPECT_NE(lib.Info(face, FontStyle::Normal)->family.find(c.family), std::string::npos)
+            << lib.Info(face, FontStyle::Normal)->family;
     }
     // Bold text falls back the same way.
     EXPECT_GE(lib.FaceFor(U'蛇', FontStyle::Bold), 0);
@@ -61,7 +61,8 @@ TEST_F(TextTest, AMixedStringRendersVisiblePixelsForEveryScript) {
         auto block = detail::LayoutText(key, true);
         ASSERT_TRUE(block->texture);
         int covered = 0;
-        for (int i = 0; i < block->texture->width() * block->texture->height(); ++i) covered += block->texture->pixels()[i * 4 + 3] > 128;
+        for (int i = 0; i < block->texture->width() * block->texture->height(); ++i)
+            covered += block->texture->pixels()[i * 4 + 3] > 128;
         EXPECT_GT(covered, 30);
         EXPECT_GT(block->width, 40);
     }
@@ -76,7 +77,7 @@ TEST_F(TextTest, LinesWrapAtSpacesBetweenCjkCharactersAndInsideLongWords) {
     const Case cases[] = {
         {"one two three four five six", 2000, 1, 1},
         {"one two three four five six", 150, 3, 5},
-        {"吃得越多蛇就越长吃得越多蛇就越长", 150, 4, 4},  // 28-pixel characters, five to a line
+        {"吃得越多蛇就越长吃得越多蛇就越长", 150, 4, 4},               // 28-pixel characters, five to a line
         {"Pneumonoultramicroscopicsilicovolcanoconiosis", 200, 3, 5},  // one long word, broken
         {"first\nsecond\n", 2000, 3, 3},
     };
@@ -154,8 +155,10 @@ TEST_F(TextTest, AnOutlineBlockIsTheTextGrownOnEverySide) {
     EXPECT_EQ(outline->texture->width(), base->texture->width() + 6);
     EXPECT_EQ(outline->texture->height(), base->texture->height() + 6);
     int baseCovered = 0, outlineCovered = 0;
-    for (int i = 0; i < base->texture->width() * base->texture->height(); ++i) baseCovered += base->texture->pixels()[i * 4 + 3] > 0;
-    for (int i = 0; i < outline->texture->width() * outline->texture->height(); ++i) outlineCovered += outline->texture->pixels()[i * 4 + 3] > 0;
+    for (int i = 0; i < base->texture->width() * base->texture->height(); ++i)
+        baseCovered += base->texture->pixels()[i * 4 + 3] > 0;
+    for (int i = 0; i < outline->texture->width() * outline->texture->height(); ++i)
+        outlineCovered += outline->texture->pixels()[i * 4 + 3] > 0;
     EXPECT_GT(outlineCovered, baseCovered);
 }
 
@@ -167,9 +170,9 @@ TEST(Utf8, DecodesAndRejectsMalformedSequences) {
     const Case cases[] = {
         {"a\xE4\xB8\xAD", U"a中"},
         {"\xF0\x9F\x90\x8D", U"🐍"},
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},  // overlong
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong
         {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
-        {"\xE4\xB8", U"\uFFFD\uFFFD"},  // cut short
+        {"\xE4\xB8", U"\uFFFD\uFFFD"},            // cut short
     };
     for (const Case& c : cases) {
         std::u32string out;

@@ -135,7 +135,9 @@ public:
     int height() const override { return 720; }
     void Clear(const detail::IntRect&, Color) override {}
     void SetClip(const detail::IntRect*) override {}
-    void DrawTriangles(Texture* t, const detail::Vertex* v, int n, const int*, int) override { draws.push_back({t, {v, v + n}}); }
+    void DrawTriangles(Texture* t, const detail::Vertex* v, int n, const int*, int) override {
+        draws.push_back({t, {v, v + n}});
+    }
     std::vector<Draw> draws;
 };
 
@@ -234,7 +236,7 @@ TEST(SpriteCanvasPixels, OutlineSurroundsTheShape) {
     c.FillCircle({20, 20}, 10, Color::white());
     c.Outline(3, Color::black());
     EXPECT_EQ(c.GetPixel(20, 20), 0xFFFFFFFFu);
-    EXPECT_EQ(c.GetPixel(20 + 11, 20) >> 8, 0u);     // black
+    EXPECT_EQ(c.GetPixel(20 + 11, 20) >> 8, 0u);      // black
     EXPECT_GT(c.GetPixel(20 + 11, 20) & 0xFF, 240u);  // and (nearly) opaque
     EXPECT_EQ(c.GetPixel(20 + 16, 20) & 0xFF, 0u);
 }

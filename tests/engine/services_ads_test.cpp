@@ -134,9 +134,21 @@ TEST_F(AdsTest, AnAdThatCannotBeShownFailsOnTheNextFrame) {
     };
     const Case cases[] = {
         {"not initialised", [](AdsTest&) {}},
-        {"no sponsor available", [](AdsTest& t) { t.m_ads->SetAvailable(false); t.Initialized(); }},
-        {"the screen refuses", [](AdsTest& t) { t.Initialized(); t.m_presenter->refuse = true; }},
-        {"no screen", [](AdsTest& t) { t.Initialized(); t.m_ads->SetPresenter(nullptr); }},
+        {"no sponsor available",
+         [](AdsTest& t) {
+             t.m_ads->SetAvailable(false);
+             t.Initialized();
+         }},
+        {"the screen refuses",
+         [](AdsTest& t) {
+             t.Initialized();
+             t.m_presenter->refuse = true;
+         }},
+        {"no screen",
+         [](AdsTest& t) {
+             t.Initialized();
+             t.m_ads->SetPresenter(nullptr);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

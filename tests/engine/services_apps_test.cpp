@@ -18,9 +18,19 @@ TEST(AppNames, OnlyPlainPackageAndCommandNamesAreLookedUp) {
         bool valid;
     };
     const Case cases[] = {
-        {"com.fernbay.tiletumble", true}, {"xdg-open", true}, {"g++", true}, {"Game_2", true},
-        {"", false}, {"../bin/sh", false}, {"/bin/sh", false}, {".hidden", false}, {"-rf", false},
-        {"a b", false}, {"game;reboot", false}, {"$(id)", false}, {"game\n", false},
+        {"com.fernbay.tiletumble", true},
+        {"xdg-open", true},
+        {"g++", true},
+        {"Game_2", true},
+        {"", false},
+        {"../bin/sh", false},
+        {"/bin/sh", false},
+        {".hidden", false},
+        {"-rf", false},
+        {"a b", false},
+        {"game;reboot", false},
+        {"$(id)", false},
+        {"game\n", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsValidAppName(c.name), c.valid) << c.name;
     EXPECT_FALSE(IsValidAppName(std::string(300, 'a')));
@@ -74,13 +84,13 @@ TEST_F(AppsTest, ADesktopEntryStartsItsExecLineAsAnArgumentList) {
                           "Exec=runner --level \"two words\" '$(touch pwned)' %U 100%%\n");
     EXPECT_TRUE(Apps().IsInstalled("com.fernbay.orbithop"));
     ASSERT_TRUE(Apps().Launch("com.fernbay.orbithop"));
-    EXPECT_EQ(WaitForOutput("runner"),
-              (m_bin / "runner").string() + "\n--level\ntwo words\n'$(touch\npwned)'\n100%\n");
+    EXPECT_EQ(WaitForOutput("runner"), (m_bin / "runner").string() + "\n--level\ntwo words\n'$(touch\npwned)'\n100%\n");
     EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
 
 TEST_F(AppsTest, HiddenOrUnrunnableEntriesAreNotInstalled) {
-    VermioTest::WriteFile(m_share / "home" / "applications" / "gone.desktop", "[Desktop Entry]\nExec=runner\nHidden=true\n");
+    VermioTest::WriteFile(m_share / "home" / "applications" / "gone.desktop",
+                          "[Desktop Entry]\nExec=runner\nHidden=true\n");
     VermioTest::WriteFile(m_share / "system" / "applications" / "gone.desktop", "[Desktop Entry]\nExec=runner\n");
     VermioTest::WriteFile(m_share / "system" / "applications" / "missing.desktop",
                           "[Desktop Entry]\nExec=nothing-here\nTryExec=nothing-here\n");
@@ -97,7 +107,7 @@ TEST_F(AppsTest, LinksOpenWithXdgOpenAndOnlyKnownSchemesAreAccepted) {
     const std::string link = "mailto:feedback@vermio.example?subject=Vermio%20feedback";
     ASSERT_TRUE(Apps().OpenUrl(link));
     EXPECT_EQ(WaitForOutput("xdg-open"), (m_bin / "xdg-open").string() + "\n" + link + "\n");
-    const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "https://a.example/x y", "-h", "",
+    const char* refused[] = {"file:///etc/passwd",  "javascript:alert(1)", "https://a.example/x y", "-h", "",
                              "https://a.example/\n"};
     for (const char* url : refused) EXPECT_FALSE(Apps().OpenUrl(url)) << url;
 }

@@ -16,7 +16,9 @@ class DeviceTest : public VermioTest::DataDirTest {};
 TEST_F(DeviceTest, IsAVersion4UuidStoredInTheDataDirectory) {
     const auto id = Device().Identifier();
     ASSERT_TRUE(id);
-    EXPECT_TRUE(std::regex_match(*id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"))) << *id;
+    EXPECT_TRUE(
+        std::regex_match(*id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+        << *id;
     EXPECT_EQ(VermioTest::ReadFile(dataDir() / "device-id"), *id + "\n");
 }
 

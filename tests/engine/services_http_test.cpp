@@ -67,7 +67,8 @@ private:
             request.append(buf, static_cast<std::size_t>(n));
         }
         ++m_requests;
-        std::string path = request.size() > 4 ? request.substr(4, request.find(' ', 4) - 4) : "";  // "GET /path?q HTTP/1.1"
+        std::string path =
+            request.size() > 4 ? request.substr(4, request.find(' ', 4) - 4) : "";  // "GET /path?q HTTP/1.1"
         path = path.substr(0, path.find('?'));
         if (path == "/hold") {  // never answered: waits until the client closes the connection
             while (!m_stop) {

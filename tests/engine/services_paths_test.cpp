@@ -20,12 +20,29 @@ TEST(Language, LocaleNamesMapToShortCodes) {
         const char* code;
     };
     const Case cases[] = {
-        {"en_US.UTF-8", "en"}, {"de_DE@euro", "de"},  {"C", "en"},          {"POSIX", "en"},
-        {"", "en"},            {"C.UTF-8", "en"},     {"zh_CN.UTF-8", "zh"}, {"zh_SG", "zh"},
-        {"zh", "zh"},          {"zh-Hans", "zh"},     {"zh_TW.UTF-8", "zh-TW"}, {"zh_HK", "zh-TW"},
-        {"zh_MO", "zh-TW"},    {"zh-Hant", "zh-TW"},  {"zh-Hant-CN", "zh-TW"}, {"zh-tw", "zh-TW"},
-        {"th_TH.UTF-8", "th"}, {"ja_JP.eucJP", "ja"}, {"JA", "ja"},         {"ja:en", "ja"},
-        {"zh_TW:zh_CN", "zh-TW"}, {"1234", "en"},     {"../etc", "en"},
+        {"en_US.UTF-8", "en"},
+        {"de_DE@euro", "de"},
+        {"C", "en"},
+        {"POSIX", "en"},
+        {"", "en"},
+        {"C.UTF-8", "en"},
+        {"zh_CN.UTF-8", "zh"},
+        {"zh_SG", "zh"},
+        {"zh", "zh"},
+        {"zh-Hans", "zh"},
+        {"zh_TW.UTF-8", "zh-TW"},
+        {"zh_HK", "zh-TW"},
+        {"zh_MO", "zh-TW"},
+        {"zh-Hant", "zh-TW"},
+        {"zh-Hant-CN", "zh-TW"},
+        {"zh-tw", "zh-TW"},
+        {"th_TH.UTF-8", "th"},
+        {"ja_JP.eucJP", "ja"},
+        {"JA", "ja"},
+        {"ja:en", "ja"},
+        {"zh_TW:zh_CN", "zh-TW"},
+        {"1234", "en"},
+        {"../etc", "en"},
     };
     for (const Case& c : cases) EXPECT_EQ(Paths::LanguageFromLocale(c.locale), c.code) << "locale " << c.locale;
 }

@@ -71,7 +71,11 @@ TEST_F(PickerTest, CancellingOrNothingToOfferDeliversNothing) {
         {"index outside the list", nothing, [](PickerTest& t) { t.m_picker->Choose(7); }},
         {"empty folder", [](PickerTest& t) { t.m_picker->SetFolder(t.m_photos / "empty"); }, nothing},
         {"no screen", [](PickerTest& t) { t.m_list->refuse = true; }, nothing},
-        {"replaced by a second pick", nothing, [](PickerTest& t) { t.m_picker->Pick({}); t.m_picker->Cancel(); }},
+        {"replaced by a second pick", nothing,
+         [](PickerTest& t) {
+             t.m_picker->Pick({});
+             t.m_picker->Cancel();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -42,8 +42,14 @@ TEST_F(PrefsTest, ValuesRoundTripByType) {
         EXPECT_EQ(std::signbit(PlayerPrefs::GetFloat("volume")), std::signbit(v));
         EXPECT_EQ(PlayerPrefs::GetFloat("volume"), v);
     }
-    const std::string strings[] = {"", "Guest", "蛇王", "ช่อง", std::string("a\0b", 3), std::string(100000, 'x'),
-                                   "'); DROP TABLE prefs; --", "\xff\xfe not utf-8"};
+    const std::string strings[] = {"",
+                                   "Guest",
+                                   "蛇王",
+                                   "ช่อง",
+                                   std::string("a\0b", 3),
+                                   std::string(100000, 'x'),
+                                   "'); DROP TABLE prefs; --",
+                                   "\xff\xfe not utf-8"};
     for (const std::string& v : strings) {
         ASSERT_TRUE(PlayerPrefs::SetString("nickname", v));
         EXPECT_EQ(PlayerPrefs::GetString("nickname", "default"), v);
@@ -222,8 +228,11 @@ TEST_F(DamagedPrefsTest, DamageMetByAReadAfterOpeningIsRecoveredThere) {
         // stale and its next reads come from the (then damaged) file.
         sqlite3* other = nullptr;
         ASSERT_EQ(sqlite3_open(m_file.c_str(), &other), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(other, "INSERT INTO prefs VALUES ('_other', 0, 1);"
-                                      "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other,
+                               "INSERT INTO prefs VALUES ('_other', 0, 1);"
+                               "PRAGMA wal_checkpoint(TRUNCATE);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
         sqlite3_close(other);
     }
     DamageAnInnerPage();
@@ -333,7 +342,8 @@ TEST(PrefsProcesses, EveryValueReportedStoredSurvivesSigkill) {
         ASSERT_EQ(reports, reportsBeforeKill);
 
         ASSERT_TRUE(PlayerPrefs::OpenFile(file));
-        for (int i = 0; i <= lastReported; ++i) ASSERT_EQ(PlayerPrefs::GetInt("k" + std::to_string(i), -1), i) << "round " << round;
+        for (int i = 0; i <= lastReported; ++i)
+            ASSERT_EQ(PlayerPrefs::GetInt("k" + std::to_string(i), -1), i) << "round " << round;
         EXPECT_GE(PlayerPrefs::GetInt("last", -1), lastReported);
     }
     PlayerPrefs::Close();

@@ -52,8 +52,10 @@ TEST(Qr, PicturesWithoutACodeGiveNothingFound) {
     };
     Bitmap noise = Bitmap::Filled(64, 64);
     for (int i = 0; i < 64 * 64; ++i) noise.rgba[i * 4] = static_cast<std::uint8_t>((i * 7919) % 256);
-    const Case cases[] = {{"white", Bitmap::Filled(128, 128)}, {"black", Bitmap::Filled(128, 128, 0x000000FF)},
-                          {"stripes", noise}, {"one pixel", Bitmap::Filled(1, 1)}};
+    const Case cases[] = {{"white", Bitmap::Filled(128, 128)},
+                          {"black", Bitmap::Filled(128, 128, 0x000000FF)},
+                          {"stripes", noise},
+                          {"one pixel", Bitmap::Filled(1, 1)}};
     for (const Case& c : cases) {
         const auto r = Qr::Decode(c.bitmap);
         EXPECT_FALSE(r.found) << c.name;

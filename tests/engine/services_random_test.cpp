@@ -72,7 +72,8 @@ TEST(Random, FloatRangeStaysWithinBothEnds) {
 TEST(Random, TheSameSeedRepeatsTheSequence) {
     auto draw = [] {
         std::vector<float> out;
-        for (int i = 0; i < 50; ++i) out.push_back(i % 2 ? Random::value() : static_cast<float>(Random::Range(0, 1000)));
+        for (int i = 0; i < 50; ++i)
+            out.push_back(i % 2 ? Random::value() : static_cast<float>(Random::Range(0, 1000)));
         return out;
     };
     Random::InitState(42);

@@ -107,7 +107,8 @@ TEST_F(ScreensTest, ABannerShowsAtTheBottomAndGoes) {
 
 TEST_F(ScreensTest, ThePictureListDeliversTheChosenFileAndPages) {
     const auto photos = m_scope.dataDir() / "photos";
-    for (int i = 0; i < 10; ++i) VermioTest::WriteFile(photos / ("p" + std::to_string(i) + ".png"), "picture " + std::to_string(i));
+    for (int i = 0; i < 10; ++i)
+        VermioTest::WriteFile(photos / ("p" + std::to_string(i) + ".png"), "picture " + std::to_string(i));
     std::optional<PickedImage> got;
     ImagePicker().Pick([&](PickedImage image) { got = std::move(image); });
     m_scope.RunFrame();

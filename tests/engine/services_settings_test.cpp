@@ -38,7 +38,7 @@ TEST_F(SettingsTest, ShippedValuesByType) {
     EXPECT_EQ(Settings::GetString("adsGameId"), "3721946");
     EXPECT_EQ(Settings::GetInt("adsGameId"), 3721946);  // a decimal text reads as a number
     EXPECT_EQ(Settings::GetInt("webServiceAppId"), 101);
-    EXPECT_EQ(Settings::GetString("count"), "7");       // and a number as its decimal text
+    EXPECT_EQ(Settings::GetString("count"), "7");  // and a number as its decimal text
     EXPECT_TRUE(Settings::GetBool("flag"));
     EXPECT_EQ(Settings::GetList("tags"), (std::vector<std::string>{"x", "5", "z"}));
     const auto games = Settings::GetRecords("promotedGames");

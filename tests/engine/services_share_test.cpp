@@ -60,7 +60,8 @@ TEST_F(ShareTest, ThePictureNameCannotLeaveTheShareFolder) {
         const auto r = Run(request);
         ASSERT_TRUE(r && r->success) << name;
         int pictures = 0;
-        for (const auto& e : std::filesystem::directory_iterator(r->location)) pictures += e.path().extension() == ".png";
+        for (const auto& e : std::filesystem::directory_iterator(r->location))
+            pictures += e.path().extension() == ".png";
         EXPECT_EQ(pictures, 1) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(dataDir().parent_path() / "escape.png"));

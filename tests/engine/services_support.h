@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/TempDir.h"
 #include <unistd.h>
+#include "../support/TempDir.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -27,7 +27,6 @@
 namespace VermioTest {
 
 namespace fs = std::filesystem;
-
 
 inline void WriteFile(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
@@ -82,16 +81,12 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
         if (const char* old = std::getenv(name)) m_old = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
     }
     ~ScopedEnv() {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
+        if (m_old) ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        else ::unsetenv(m_name.c_str());
     }
 
 private:

@@ -16,8 +16,9 @@ TEST(TweenCurves, EasingsStartAtZeroEndAtOneAndShapeTheMiddle) {
         Ease ease;
         float half;  // the value at t = 0.5
     };
-    const Case cases[] = {{Ease::Linear, 0.5f}, {Ease::InQuad, 0.25f}, {Ease::OutQuad, 0.75f}, {Ease::InOutQuad, 0.5f},
-                          {Ease::InCubic, 0.125f}, {Ease::OutCubic, 0.875f}, {Ease::InOutSine, 0.5f}};
+    const Case cases[] = {{Ease::Linear, 0.5f},    {Ease::InQuad, 0.25f},   {Ease::OutQuad, 0.75f},
+                          {Ease::InOutQuad, 0.5f}, {Ease::InCubic, 0.125f}, {Ease::OutCubic, 0.875f},
+                          {Ease::InOutSine, 0.5f}};
     for (const Case& c : cases) {
         EXPECT_NEAR(Tween::Evaluate(c.ease, 0), 0, 1e-5f);
         EXPECT_NEAR(Tween::Evaluate(c.ease, 1), 1, 1e-5f);
@@ -37,7 +38,8 @@ public:  // the case tables' lambdas reach in
 TEST_F(TweenTest, AFloatRunsOverItsDurationAndCompletesOnce) {
     std::vector<float> values;
     int done = 0;
-    Tween::Float(m_host, 0, 10, 1, [&](float v) { values.push_back(v); }, [&] { ++done; }, {.ease = Ease::Linear});
+    Tween::Float(
+        m_host, 0, 10, 1, [&](float v) { values.push_back(v); }, [&] { ++done; }, {.ease = Ease::Linear});
     m_scope.RunFrames(30, 60);
     ASSERT_FALSE(values.empty());
     EXPECT_NEAR(values.back(), 5, 0.5f);
@@ -54,9 +56,16 @@ TEST_F(TweenTest, EatingAnimationMovesWithInOutQuadAndScalesAtTheSameTime) {
     m_host->transform()->SetPosition({2, 0});
     bool moved = false, scaled = false;
     float scaleDoneAt = -1, moveDoneAt = -1;
-    Tween::MoveTo(m_host->transform(), {8, 3}, 0.3f, [&] { moved = true; moveDoneAt = Time::time(); },
+    Tween::MoveTo(m_host->transform(), {8, 3}, 0.3f,
+                  [&] {
+                      moved = true;
+                      moveDoneAt = Time::time();
+                  },
                   {.ease = Ease::InOutQuad});
-    Tween::ScaleTo(m_host->transform(), {0.2f, 0.2f}, 0.1f, [&] { scaled = true; scaleDoneAt = Time::time(); });
+    Tween::ScaleTo(m_host->transform(), {0.2f, 0.2f}, 0.1f, [&] {
+        scaled = true;
+        scaleDoneAt = Time::time();
+    });
     m_scope.RunFrame();  // the tweens start moving on the frame after they were made
     const float start = Time::time();
     while (!moved && Time::time() < start + 1) {
@@ -90,7 +99,8 @@ TEST_F(TweenTest, ATweenEndsWithItsHost) {
         SCOPED_TRACE(c.name);
         m_host = GameObject::Create("host");
         int updates = 0, done = 0;
-        Tween::Float(m_host, 0, 1, 0.5f, [&](float) { ++updates; }, [&] { ++done; }, c.options);
+        Tween::Float(
+            m_host, 0, 1, 0.5f, [&](float) { ++updates; }, [&] { ++done; }, c.options);
         m_scope.RunFrames(5, 60);
         c.end(*this);
         m_scope.RunFrame();
@@ -134,9 +144,9 @@ TEST_F(TweenTest, ScaledTweensWaitWhileTimeIsStoppedUnscaledOnesRunOn) {
 
 TEST_F(TweenTest, DelayAndATweenStartedFromACompletion) {
     std::vector<float> values;
-    Tween::Float(m_host, 0, 1, 0.1f, [&](float v) { values.push_back(v); },
-                 [&] { Tween::Float(m_host, 1, 2, 0.1f, [&](float v) { values.push_back(v); }); },
-                 {.delay = 0.5f});
+    Tween::Float(
+        m_host, 0, 1, 0.1f, [&](float v) { values.push_back(v); },
+        [&] { Tween::Float(m_host, 1, 2, 0.1f, [&](float v) { values.push_back(v); }); }, {.delay = 0.5f});
     m_scope.RunFrames(20, 60);  // a third of a second: still waiting
     EXPECT_TRUE(values.empty());
     m_scope.RunFrames(60, 60);

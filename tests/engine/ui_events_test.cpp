@@ -39,7 +39,7 @@ TEST_F(EventRouting, TheTopmostOfOverlappingElementsTakesTheClick) {
     int below = 0, above = 0;
     ButtonAt("Below", {0, 0}, {200, 200}, &below);
     ButtonAt("Above", {50, 0}, {200, 200}, &above);  // a later sibling draws on top
-    Click(At({20, 0}));                             // inside both
+    Click(At({20, 0}));                              // inside both
     EXPECT_EQ(above, 1);
     EXPECT_EQ(below, 0);
     Click(At({-80, 0}));  // only the lower one
@@ -120,7 +120,9 @@ TEST_F(EventRouting, DraggingAButtonInsideAScrollViewScrollsInsteadOfClicking) {
     ScrollRect* scroll = VerticalScroll(900, crt);
     scroll->inertia = false;
     int clicks = 0;
-    ButtonAt("Item", {0, -50}, {280, 80}, &clicks, crt->gameObject())->GetComponent<RectTransform>()->SetAnchorPreset(AnchorPreset::TopCenter, {0, -20});
+    ButtonAt("Item", {0, -50}, {280, 80}, &clicks, crt->gameObject())
+        ->GetComponent<RectTransform>()
+        ->SetAnchorPreset(AnchorPreset::TopCenter, {0, -20});
     Frame();
     Click(At({0, 90}));  // a tap without movement clicks
     EXPECT_EQ(clicks, 1);

@@ -136,17 +136,20 @@ TEST_F(LayoutTest, MistakesAreReportedWithTheElementsPathAndTheRestStillBuilds) 
     };
     const Case cases[] = {
         {R"({"name": "A", "size": "big"})", "test: A: 'size' must be [x, y]"},
-        {R"({"name": "A", "children": [{"name": "B", "components": ["Nope"]}]})", "test: A/B: component type 'Nope' is not registered"},
+        {R"({"name": "A", "children": [{"name": "B", "components": ["Nope"]}]})",
+         "test: A/B: component type 'Nope' is not registered"},
         {R"({"name": "A", "toggle": {"graphic": "Missing"}})", "test: A: no element 'Missing'"},
         // A value a field does not know names the file, the element, the field and what it takes.
         {R"({"name": "A", "text": {"align": "middle"}})", "test: A: 'align' is 'middle', not one of upperLeft,"},
-        {R"({"name": "A", "image": {"type": "tiled"}})", "test: A: 'type' is 'tiled', not one of simple, sliced, filled"},
+        {R"({"name": "A", "image": {"type": "tiled"}})",
+         "test: A: 'type' is 'tiled', not one of simple, sliced, filled"},
         {R"({"name": "A", "image": {"fill": "round"}})", "'fill' is 'round', not one of radial, horizontal, vertical"},
         {R"({"name": "A", "button": {"transition": "fade"}})", "'transition' is 'fade', not one of color, scale, none"},
         {R"({"name": "A", "slider": {"direction": "up"}})", "'direction' is 'up', not one of leftToRight,"},
         {R"({"name": "A", "inputField": {"contentType": "email"}, "children": [{"name": "Text", "text": {}}]})",
          "test: A: 'contentType' is 'email', not one of standard, integer,"},
-        {R"({"name": "A", "scrollRect": {"content": "A", "movement": "bouncy"}})", "'movement' is 'bouncy', not one of elastic,"},
+        {R"({"name": "A", "scrollRect": {"content": "A", "movement": "bouncy"}})",
+         "'movement' is 'bouncy', not one of elastic,"},
         {R"({"name": "A", "joystick": {"area": "top"}})", "'area' is 'top', not one of left, right, full"},
         {R"({"name": "A", "virtualButton": {"controllerButton": "Z"}})", "'controllerButton' is 'Z', not one of A, B,"},
         {R"({"name": "A", "canvas": {"mode": "camera"}})", "'mode' is 'camera', not one of overlay, world"},
@@ -198,7 +201,8 @@ TEST_F(LayoutTest, TextThatIsNotJsonBuildsNothing) {
 TEST_F(LayoutTest, ResourcesInstantiateLayoutFilesThroughTheLoader) {
     const std::filesystem::path dir = scope().dataDir() / "assets";
     std::filesystem::create_directories(dir / "ui" / "Common");
-    std::ofstream(dir / "ui" / "Common" / "Box.json") << R"({"name": "Box", "size": [50, 50], "include": "Common/Part"})";
+    std::ofstream(dir / "ui" / "Common" / "Box.json")
+        << R"({"name": "Box", "size": [50, 50], "include": "Common/Part"})";
     std::ofstream(dir / "ui" / "Common" / "Part.json") << R"({"name": "Part", "image": {}, "bind": "part"})";
     Resources::SetAssetsDir(dir);
     Layout::InstallLoader();

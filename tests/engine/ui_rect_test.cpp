@@ -121,7 +121,8 @@ TEST_F(RectLayout, CanvasScalesTheReferenceResolutionToTheScreen) {
         // The canvas covers the screen in canvas units, so a stretched element covers it in pixels.
         GameObject* full = Box("Full", {}, {});
         full->GetComponent<RectTransform>()->SetAnchorPreset(AnchorPreset::StretchAll);
-        ExpectRect(full->GetComponent<RectTransform>()->ScreenRect(), 0, 0, static_cast<float>(c.width), static_cast<float>(c.height));
+        ExpectRect(full->GetComponent<RectTransform>()->ScreenRect(), 0, 0, static_cast<float>(c.width),
+                   static_cast<float>(c.height));
         GameObject::Destroy(full);
         Frame();
     }

@@ -43,9 +43,10 @@ quit
 )",
                                             "s.txt");
     ASSERT_TRUE(r.ok()) << r.errors.front();
-    const Kind kinds[] = {Kind::WaitFrames, Kind::WaitSeconds, Kind::WaitSeconds, Kind::KeyPress, Kind::KeyDown, Kind::KeyUp,
-                          Kind::ClickNamed, Kind::ClickNamed, Kind::ClickPoint, Kind::MouseMove, Kind::MouseDown, Kind::MouseUp,
-                          Kind::Joystick, Kind::Joystick, Kind::BoostPress, Kind::Type, Kind::Screenshot, Kind::Log, Kind::Quit};
+    const Kind kinds[] = {Kind::WaitFrames, Kind::WaitSeconds, Kind::WaitSeconds, Kind::KeyPress,   Kind::KeyDown,
+                          Kind::KeyUp,      Kind::ClickNamed,  Kind::ClickNamed,  Kind::ClickPoint, Kind::MouseMove,
+                          Kind::MouseDown,  Kind::MouseUp,     Kind::Joystick,    Kind::Joystick,   Kind::BoostPress,
+                          Kind::Type,       Kind::Screenshot,  Kind::Log,         Kind::Quit};
     ASSERT_EQ(r.commands.size(), std::size(kinds));
     for (std::size_t i = 0; i < r.commands.size(); ++i) EXPECT_EQ(r.commands[i].kind, kinds[i]) << "command " << i;
     EXPECT_EQ(r.commands[0].frames, 30);
@@ -113,8 +114,9 @@ TEST_F(ScriptRun, KeyPressesLastOneFrameAndWaitsCountFrames) {
     ScriptRunner runner = Runner("key press Space\nwait 3\nkey down W\n");
     std::vector<std::string> seen;
     auto watch = [&] {
-        seen.push_back(std::string(Input::GetKeyDown(KeyCode::Space) ? "down " : "") + (Input::GetKey(KeyCode::Space) ? "held" : "") +
-                       (Input::GetKeyUp(KeyCode::Space) ? "up" : "") + (Input::GetKey(KeyCode::W) ? "W" : ""));
+        seen.push_back(std::string(Input::GetKeyDown(KeyCode::Space) ? "down " : "") +
+                       (Input::GetKey(KeyCode::Space) ? "held" : "") + (Input::GetKeyUp(KeyCode::Space) ? "up" : "") +
+                       (Input::GetKey(KeyCode::W) ? "W" : ""));
     };
     const EventHandle h = Application::AddFrameHook(FrameStage::Update, watch);
     for (int i = 0; i < 6; ++i) Step(runner);

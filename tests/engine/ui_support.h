@@ -22,7 +22,8 @@ namespace UiTest {
 // units are pixels) and the event system it brings.
 class UiFixture : public ::testing::Test {
 protected:
-    explicit UiFixture(int width = 1280, int height = 720) : m_scope(Engine::AppOptions{.width = width, .height = height}) {
+    explicit UiFixture(int width = 1280, int height = 720)
+        : m_scope(Engine::AppOptions{.width = width, .height = height}) {
         Engine::Input::ResetAll();
         canvasObject = Engine::GameObject::Create("Canvas");
         canvas = canvasObject->AddComponent<Engine::Canvas>();
@@ -30,7 +31,8 @@ protected:
     }
 
     // An element with a plain Image (a raycast target) at a rectangle given by its centre and size.
-    Engine::GameObject* Box(const std::string& name, Engine::Vector2 center, Engine::Vector2 size, Engine::GameObject* parent = nullptr) {
+    Engine::GameObject* Box(const std::string& name, Engine::Vector2 center, Engine::Vector2 size,
+                            Engine::GameObject* parent = nullptr) {
         Engine::GameObject* go = Engine::GameObject::Create(name, parent ? parent : canvasObject);
         auto* image = go->AddComponent<Engine::Image>();
         Engine::RectTransform* rt = image->rectTransform();

@@ -22,7 +22,8 @@ struct LogCapture {
     ~LogCapture() { Engine::Log::SetSink(std::move(m_previous)); }
 
     int Count(Engine::LogLevel level) const {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return l.level == level; }));
+        return static_cast<int>(
+            std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return l.level == level; }));
     }
     bool Contains(std::string_view fragment) const {
         return std::any_of(lines.begin(), lines.end(),

@@ -26,7 +26,8 @@ public:
     void OnModuleMessage(const std::string& msg, const Args&) override { Note("Other:" + msg); }
 
     static const HandlerTable<BusinessModule>& Handlers() {
-        static const auto table = HandlerTable<BusinessModule>(BusinessModule::Handlers()).Add("Greet", &RecordingModule::Greet);
+        static const auto table =
+            HandlerTable<BusinessModule>(BusinessModule::Handlers()).Add("Greet", &RecordingModule::Greet);
         return table;
     }
     const HandlerTable<BusinessModule>& GetHandlers() const override { return Handlers(); }
@@ -108,8 +109,8 @@ TEST_F(ModuleManagerTest, UnknownClassNamesGiveALuaModuleThatKeepsItsArguments) 
     EXPECT_EQ(lua->Name(), "NoSuchModule");
     EXPECT_EQ(AnyAs<int>(lua->CreationArgs()), 42);
     EXPECT_TRUE(lua->HasEventTable());
-    mm().ShowModule("NoSuchModule", 1);         // Show does nothing
-    mm().SendMessage("NoSuchModule", "Whatever"); // ignored
+    mm().ShowModule("NoSuchModule", 1);            // Show does nothing
+    mm().SendMessage("NoSuchModule", "Whatever");  // ignored
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
 }
 
@@ -164,7 +165,8 @@ TEST_F(ModuleManagerTest, AListenerMayReleaseItsOwnModuleWhileTheEventIsRaised) 
     const Case cases[] = {
         {"ReleaseModule", [](BusinessModule* self) { mm().ReleaseModule(self); }},
         {"ReleaseAll", [](BusinessModule*) { mm().ReleaseAll(); }},
-        {"nested raise", [](BusinessModule* self) {
+        {"nested raise",
+         [](BusinessModule* self) {
              ModuleEvent& inner = self->Event("inner");
              inner.Add([self](const std::any&) { mm().ReleaseModule(self); });
              inner.Invoke({});

@@ -25,12 +25,12 @@ TEST(TimeUtilsTest, TokensAndWrapping) {
         const char* expected;
     } cases[] = {
         {"%mm:%ss", 300, "05:00"},
-        {"%mm:%ss", 4000, "66:40"},      // no hours token: minutes unbounded
+        {"%mm:%ss", 4000, "66:40"},  // no hours token: minutes unbounded
         {"%hh:%mm:%ss", 4000, "01:06:40"},
-        {"%h:%m:%s", 3725, "1:2:5"},     // single tokens are not padded
+        {"%h:%m:%s", 3725, "1:2:5"},  // single tokens are not padded
         {"%ss", 75, "75"},
         {"%dd %hh", 90000, "01 01"},
-        {"%hh", 90000, "25"},            // no days token: hours unbounded
+        {"%hh", 90000, "25"},  // no days token: hours unbounded
         {"%d days", 0, "0 days"},
         {"left %mm:%ss", -5, "left 00:00"},
         {"100%", 1, "100%"},

@@ -118,7 +118,8 @@ inline int GameFramesIn(const std::vector<std::vector<std::uint8_t>>& datagrams)
             const auto data = PBSerializer::NDeserialize<FSPDataS2C>(push.data(), push.size());
             if (!data) continue;
             for (const FSPFrame& f : data->frames()) {
-                const bool challenge = f.frameid() == 0 && f.vkeys_size() == 1 && f.vkeys(0).vkey() == FSPVKeyBase::AUTH;
+                const bool challenge =
+                    f.frameid() == 0 && f.vkeys_size() == 1 && f.vkeys(0).vkey() == FSPVKeyBase::AUTH;
                 if (!challenge) ++frames;
             }
         }
@@ -136,8 +137,9 @@ inline std::vector<std::uint8_t> KeysMessage(std::uint32_t sid, int keys) {
 // One honest player: a room client and a lockstep manager that plays a round without end.
 struct Player {
     explicit Player(std::uint32_t userId) : userId(userId), rpc(IPEndPoint::Parse("127.0.0.1", 0)) {
-        rpc.Bind("_RPC_NotifyGameStart",
-                 [this](const Bytes& bytes, const IPEndPoint&) { start = PBSerializer::NDeserialize<FSPGameStartParam>(bytes); });
+        rpc.Bind("_RPC_NotifyGameStart", [this](const Bytes& bytes, const IPEndPoint&) {
+            start = PBSerializer::NDeserialize<FSPGameStartParam>(bytes);
+        });
         rpc.Bind("_RPC_OnJoinRoom", [this](const IPEndPoint&) { joined = true; });
         rpc.Bind("_RPC_UpdateRoomInfo", [this](const Bytes&, const IPEndPoint&) { ++roomUpdates; });
         rpc.Bind("_RPC_NotifyGameResult", [](std::int32_t, const IPEndPoint&) {});

@@ -35,7 +35,8 @@ public:
     int Count(Engine::LogLevel level, std::string_view fragment) const {
         std::lock_guard lock(m_lock);
         int n = 0;
-        for (const auto& line : m_lines) n += line.level == level && line.text.find(fragment) != std::string::npos ? 1 : 0;
+        for (const auto& line : m_lines)
+            n += line.level == level && line.text.find(fragment) != std::string::npos ? 1 : 0;
         return n;
     }
 

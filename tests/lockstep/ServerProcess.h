@@ -34,7 +34,8 @@ public:
         if (m_pid == 0) {
             const int file = stdoutPath.empty() ? -1 : open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(file >= 0 ? file : out[1], STDOUT_FILENO);
-            const int err = open(stderrPath.empty() ? "/dev/null" : stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err =
+                open(stderrPath.empty() ? "/dev/null" : stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err >= 0) dup2(err, STDERR_FILENO);
             close(out[0]);
             close(out[1]);

@@ -139,14 +139,10 @@ TEST_F(ManagerFixture, StepsRunNumberedFramesAndEmptyStepsBetween) {
     for (int id = 1; id <= 4; ++id) manager.AddServerFrame(Frame(id, {{11, id}}, 1));
     for (int i = 0; i < 10; ++i) manager.EnterFrame();
     const std::vector<std::string> expected = {
-        "0:{frameId:0, vkeys:[{vkey:101,arg:1,playerIdOrClientFrameId:0}]}",
-        "1:-",
-        "2:{frameId:2, vkeys:[{vkey:11,arg:1,playerIdOrClientFrameId:1}]}",
-        "3:-",
-        "4:{frameId:4, vkeys:[{vkey:11,arg:2,playerIdOrClientFrameId:1}]}",
-        "5:-",
-        "6:{frameId:6, vkeys:[{vkey:11,arg:3,playerIdOrClientFrameId:1}]}",
-        "7:-",
+        "0:{frameId:0, vkeys:[{vkey:101,arg:1,playerIdOrClientFrameId:0}]}", "1:-",
+        "2:{frameId:2, vkeys:[{vkey:11,arg:1,playerIdOrClientFrameId:1}]}",  "3:-",
+        "4:{frameId:4, vkeys:[{vkey:11,arg:2,playerIdOrClientFrameId:1}]}",  "5:-",
+        "6:{frameId:6, vkeys:[{vkey:11,arg:3,playerIdOrClientFrameId:1}]}",  "7:-",
         "8:{frameId:8, vkeys:[{vkey:11,arg:4,playerIdOrClientFrameId:1}]}",
     };
     // Caught up with the newest frame: the client pauses there; frame 9 runs once 10 is known.

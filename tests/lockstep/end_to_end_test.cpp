@@ -4,7 +4,6 @@
 // others reordered. Bounded: the server is ended by its pid, every wait has a limit.
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -133,16 +132,20 @@ void PlayOneGame(const LinkConditions& link) {
 
     std::vector<std::unique_ptr<Player>> players;
     for (int i = 0; i < 3; ++i) players.push_back(std::make_unique<Player>(5001 + i, i + 1));
-    for (auto& p : players) p->rpc.RPC(room, "_RPC_JoinRoom", p->userId, std::string("p") + std::to_string(p->index), Bytes{});
-    ASSERT_TRUE(PumpAll(players, [&] { return players[0]->joined && players[1]->joined && players[2]->joined; },
-                        std::chrono::milliseconds(5000)));
+    for (auto& p : players)
+        p->rpc.RPC(room, "_RPC_JoinRoom", p->userId, std::string("p") + std::to_string(p->index), Bytes{});
+    ASSERT_TRUE(PumpAll(
+        players, [&] { return players[0]->joined && players[1]->joined && players[2]->joined; },
+        std::chrono::milliseconds(5000)));
     for (auto& p : players) p->rpc.RPC(room, "_RPC_RoomReady", p->userId);
-    ASSERT_TRUE(PumpAll(players, [&] { return players[0]->start && players[1]->start && players[2]->start; },
-                        std::chrono::milliseconds(5000)));
+    ASSERT_TRUE(PumpAll(
+        players, [&] { return players[0]->start && players[1]->start && players[2]->start; },
+        std::chrono::milliseconds(5000)));
 
     for (auto& p : players) p->StartLockstep(link);
-    const bool finished = PumpAll(players, [&] { return players[0]->done && players[1]->done && players[2]->done; },
-                                  std::chrono::milliseconds(30000));
+    const bool finished = PumpAll(
+        players, [&] { return players[0]->done && players[1]->done && players[2]->done; },
+        std::chrono::milliseconds(30000));
     if (!finished) {
         for (auto& p : players) {
             ADD_FAILURE() << "player " << p->index << " stalled: " << ::testing::PrintToString(p->events) << " "
@@ -151,13 +154,16 @@ void PlayOneGame(const LinkConditions& link) {
         return;
     }
     // The server ends the game and tells the room.
-    ASSERT_TRUE(PumpAll(players, [&] { return players[0]->result && players[1]->result && players[2]->result; },
-                        std::chrono::milliseconds(5000)));
+    ASSERT_TRUE(PumpAll(
+        players, [&] { return players[0]->result && players[1]->result && players[2]->result; },
+        std::chrono::milliseconds(5000)));
 
-    const std::vector<std::string> expectedEvents = {"GameBegin", "RoundBegin 1", "ControlStart", "RoundEnd 1", "GameEnd 0"};
+    const std::vector<std::string> expectedEvents = {"GameBegin", "RoundBegin 1", "ControlStart", "RoundEnd 1",
+                                                     "GameEnd 0"};
     int keysInFrames = 0;
     for (const auto& t : players[0]->trace) {
-        for (std::size_t at = t.find("vkey:11,"); at != std::string::npos; at = t.find("vkey:11,", at + 1)) ++keysInFrames;
+        for (std::size_t at = t.find("vkey:11,"); at != std::string::npos; at = t.find("vkey:11,", at + 1))
+            ++keysInFrames;
     }
     for (auto& p : players) {
         EXPECT_EQ(p->events, expectedEvents) << "player " << p->index;

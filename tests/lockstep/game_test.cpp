@@ -57,10 +57,12 @@ IPEndPoint EndPointOf(std::uint32_t sid, int offset = 0) {
     return IPEndPoint::Parse("127.0.0.1", 20000 + static_cast<int>(sid) * 10 + offset);
 }
 
-std::string F(int id, const std::string& keys = "") { return "{frameId:" + std::to_string(id) + ", vkeys:[" + keys + "]}"; }
+std::string F(int id, const std::string& keys = "") {
+    return "{frameId:" + std::to_string(id) + ", vkeys:[" + keys + "]}";
+}
 std::string K(int vkey, int arg, int field3) {
-    return "{vkey:" + std::to_string(vkey) + ",arg:" + std::to_string(arg) + ",playerIdOrClientFrameId:" +
-           std::to_string(field3) + "}";
+    return "{vkey:" + std::to_string(vkey) + ",arg:" + std::to_string(arg) +
+           ",playerIdOrClientFrameId:" + std::to_string(field3) + "}";
 }
 
 struct GameFixture : ::testing::Test {
@@ -85,8 +87,8 @@ struct GameFixture : ::testing::Test {
     }
     // The AUTH a client sends for the challenge of its endpoint.
     void Auth(std::uint32_t sid, const IPEndPoint* from = nullptr) {
-        Send(sid, FSPVKeyBase::AUTH, AuthProof(AuthOf(sid), game.GetPlayer(sid)->ChallengeFor(from ? *from : EndPointOf(sid))),
-             from);
+        Send(sid, FSPVKeyBase::AUTH,
+             AuthProof(AuthOf(sid), game.GetPlayer(sid)->ChallengeFor(from ? *from : EndPointOf(sid))), from);
     }
     void AuthAll(int players) {
         for (int id = 1; id <= players; ++id) Auth(id);
@@ -204,7 +206,7 @@ TEST_F(GameFixture, CommandsBeforeAuthAreDropped) {
 TEST_F(GameFixture, AuthNeedsAProofOfThePlayersOwnValueForItsEndPoint) {
     Create(2);
     const std::int32_t nonce = game.GetPlayer(1)->ChallengeFor(EndPointOf(1));
-    for (const std::int32_t wrong : {AuthOf(1),  // the value itself never passes
+    for (const std::int32_t wrong : {AuthOf(1),                    // the value itself never passes
                                      AuthProof(AuthOf(2), nonce),  // another player's
                                      AuthProof(AuthOf(1), game.GetPlayer(1)->ChallengeFor(EndPointOf(1, 5))), 0}) {
         Send(1, FSPVKeyBase::AUTH, wrong);
@@ -232,11 +234,11 @@ TEST_F(GameFixture, SecondAuthStaysOutOfFrames) {
 TEST_F(GameFixture, StrangerNamingASessionChangesNothing) {
     ToControlStart();
     const IPEndPoint stranger = IPEndPoint::Parse("127.0.0.9", 40000);
-    Send(1, 11, 1, &stranger);                         // a key
-    Send(1, FSPVKeyBase::AUTH, 12345, &stranger);      // a guessed proof
+    Send(1, 11, 1, &stranger);                     // a key
+    Send(1, FSPVKeyBase::AUTH, 12345, &stranger);  // a guessed proof
     Send(1, FSPVKeyBase::AUTH, AuthProof(AuthOf(1), game.GetPlayer(1)->ChallengeFor(EndPointOf(1))),
-         &stranger);  // the player's own proof, replayed from elsewhere
-    Send(1, FSPVKeyBase::GAME_EXIT, 0, &stranger);     // an exit on the player's behalf
+         &stranger);                                // the player's own proof, replayed from elsewhere
+    Send(1, FSPVKeyBase::GAME_EXIT, 0, &stranger);  // an exit on the player's behalf
     game.EnterFrame();
     EXPECT_EQ(Session(1).EndPoint(), EndPointOf(1));  // frames still go to the player
     EXPECT_TRUE(game.GetPlayer(1)->HasAuth());

@@ -11,13 +11,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <stdlib.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <stdlib.h>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -44,14 +44,14 @@ namespace {
 
 using namespace Tarn::Network;
 using namespace Tarn::Network::FSPLite;
-using Tarn::Network::FSPLite::Client::FSPManager;
-using Tarn::Network::RPCLite::RPCService;
 using LockstepTest::GameFramesIn;
 using LockstepTest::INTRUDER_ARG;
 using LockstepTest::KeysMessage;
 using LockstepTest::Player;
 using LockstepTest::RawUdp;
 using LockstepTest::Segment;
+using Tarn::Network::FSPLite::Client::FSPManager;
+using Tarn::Network::RPCLite::RPCService;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 constexpr long RSS_GROWTH_LIMIT_KB = 64 * 1024;
@@ -71,8 +71,9 @@ std::string ReadFile(const std::string& path) {
 // control phase like a client, but sends whatever messages the test gives it.
 struct HandPlayer {
     explicit HandPlayer(std::uint32_t userId) : userId(userId), rpc(IPEndPoint::Parse("127.0.0.1", 0)), socket(0, 1) {
-        rpc.Bind("_RPC_NotifyGameStart",
-                 [this](const Bytes& bytes, const IPEndPoint&) { start = PBSerializer::NDeserialize<FSPGameStartParam>(bytes); });
+        rpc.Bind("_RPC_NotifyGameStart", [this](const Bytes& bytes, const IPEndPoint&) {
+            start = PBSerializer::NDeserialize<FSPGameStartParam>(bytes);
+        });
         rpc.Bind("_RPC_OnJoinRoom", [this](const IPEndPoint&) { joined = true; });
         rpc.Bind("_RPC_UpdateRoomInfo", [](const Bytes&, const IPEndPoint&) {});
         rpc.Bind("_RPC_NotifyGameResult", [](std::int32_t, const IPEndPoint&) {});
@@ -167,7 +168,8 @@ protected:
     // A server and `count` players in the control phase of round 1, each with a few frames.
     void StartGame(int count = 2, int handCount = 0) {
         static int run = 0;
-        logPath = ::testing::TempDir() + "vermio-attack-" + std::to_string(::getpid()) + "-" + std::to_string(++run) + ".log";
+        logPath =
+            ::testing::TempDir() + "vermio-attack-" + std::to_string(::getpid()) + "-" + std::to_string(++run) + ".log";
         // Under the sanitizer, freed memory waits in a quarantine of up to 256 MB before it is
         // reused; a small one keeps the server's RSS a measure of what it holds.
         const char* asan = std::getenv("ASAN_OPTIONS");
@@ -175,7 +177,8 @@ protected:
                                     "quarantine_size_mb=8:thread_local_quarantine_size_kb=64";
         ::setenv("ASAN_OPTIONS", options.c_str(), 1);
         server = std::make_unique<LockstepTest::ServerProcess>(
-            ServerExe(), std::vector<std::string>{"--bind", "127.0.0.1", "--frame-ms", "20", "--timeout-ms", "0", "--quiet"},
+            ServerExe(),
+            std::vector<std::string>{"--bind", "127.0.0.1", "--frame-ms", "20", "--timeout-ms", "0", "--quiet"},
             logPath);
         ASSERT_TRUE(server->Started());
         const auto line = server->ReadLine(10000ms);
@@ -194,19 +197,30 @@ protected:
             }
             return true;
         };
-        ASSERT_TRUE(PumpUntil([&] { return Every([](Player& p) { return p.joined; }) && allHands([](HandPlayer& h) { return h.joined; }); }, 20s));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return Every([](Player& p) { return p.joined; }) && allHands([](HandPlayer& h) { return h.joined; });
+            },
+            20s));
         for (auto& p : players) p->rpc.RPC(room, "_RPC_RoomReady", p->userId);
         for (auto& h : hands) h->rpc.RPC(room, "_RPC_RoomReady", h->userId);
-        ASSERT_TRUE(PumpUntil([&] {
-            return Every([](Player& p) { return p.start.has_value(); }) && allHands([](HandPlayer& h) { return h.start.has_value(); });
-        }, 20s));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return Every([](Player& p) { return p.start.has_value(); }) &&
+                       allHands([](HandPlayer& h) { return h.start.has_value(); });
+            },
+            20s));
         gamePort = players[0]->start->fspparam().port();
         if (beforeLockstep) beforeLockstep();
         for (auto& p : players) p->StartLockstep();
         for (auto& h : hands) h->StartLockstep();
-        ASSERT_TRUE(PumpUntil([&] {
-            return Every([](Player& p) { return p.controlling && p.frames >= 10; }) && allHands([](HandPlayer& h) { return h.frames >= 10; });
-        }, 30s)) << "the round did not start";
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return Every([](Player& p) { return p.controlling && p.frames >= 10; }) &&
+                       allHands([](HandPlayer& h) { return h.frames >= 10; });
+            },
+            30s))
+            << "the round did not start";
     }
 
     bool Every(const std::function<bool(Player&)>& test) {
@@ -268,9 +282,11 @@ protected:
             f.frames.push_back(p.frames - before[static_cast<std::size_t>(i)]);
             f.longestGapMs = std::max(f.longestGapMs, std::chrono::duration<double, std::milli>(p.longestGap).count());
         }
-        std::printf("FIGURES %s: frames %ld/%ld in %.1f s, longest gap %.0f ms, server CPU %.0f %%, RSS %ld -> %ld kB, log %ld bytes\n",
-                    name, f.frames[0], f.frames[1], f.seconds, f.longestGapMs, f.cpuPercent, f.rssBeforeKB, f.rssMaxKB,
-                    f.logBytes);
+        std::printf(
+            "FIGURES %s: frames %ld/%ld in %.1f s, longest gap %.0f ms, server CPU %.0f %%, RSS %ld -> %ld kB, log %ld "
+            "bytes\n",
+            name, f.frames[0], f.frames[1], f.seconds, f.longestGapMs, f.cpuPercent, f.rssBeforeKB, f.rssMaxKB,
+            f.logBytes);
         std::fflush(stdout);
         return f;
     }
@@ -299,8 +315,8 @@ protected:
     IPEndPoint room;
     std::vector<std::unique_ptr<Player>> players;
     std::vector<std::unique_ptr<HandPlayer>> hands;  // stepped by Pump; keep them off the attack thread
-    std::function<void()> beforeLockstep;  // after the start records, before the lockstep clients connect
-    std::function<void()> eachStep;        // run by Pump on the test's thread
+    std::function<void()> beforeLockstep;            // after the start records, before the lockstep clients connect
+    std::function<void()> eachStep;                  // run by Pump on the test's thread
 
 private:
     std::atomic<bool> m_stop{false};
@@ -339,7 +355,8 @@ TEST_F(HostileTraffic, PlayerSendingThousandsOfKeysInOneFrameFreezesNobody) {
     for (int i = 0; i < 100; ++i) cheat.Send(cheat.Message(11, {INTRUDER_ARG}, 8));
     cheat.Send(cheat.Message(11, std::vector<std::int32_t>(20, INTRUDER_ARG), 1));
     cheat.socket.Update();
-    const Figures f = UnderAttack("3000-keys", [] { std::this_thread::sleep_for(10ms); }, 120);
+    const Figures f = UnderAttack(
+        "3000-keys", [] { std::this_thread::sleep_for(10ms); }, 120);
     ExpectBounded(f);
     EXPECT_GT(cheat.frames - cheatFrames, 60) << "the sender's own frames stopped";
     for (auto& p : players) {
@@ -370,10 +387,13 @@ TEST_F(HostileTraffic, PeerTableFloodsLeaveJoinsAndPortReuseWorking) {
     // A new player can still join.
     Player late(9100);
     late.rpc.RPC(room, "_RPC_JoinRoom", late.userId, std::string("late"), Bytes{});
-    EXPECT_TRUE(PumpUntil([&] {
-        late.Step();
-        return late.joined;
-    }, 20s)) << "the room did not answer a new join";
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            late.Step();
+            return late.joined;
+        },
+        20s))
+        << "the room did not answer a new join";
 
     // A program that gets the port of an earlier one talks a new conversation.
     int port = 0;
@@ -385,10 +405,12 @@ TEST_F(HostileTraffic, PeerTableFloodsLeaveJoinsAndPortReuseWorking) {
         std::optional<std::int32_t> answer;
         ping.Bind("_RPC_OnPing", [&](std::int32_t arg, const IPEndPoint&) { answer = arg; });
         ping.RPC(room, "_RPC_Ping", std::int32_t{100 + run});
-        PumpUntil([&] {
-            ping.RPCTick();
-            return answer.has_value();
-        }, 10s);
+        PumpUntil(
+            [&] {
+                ping.RPCTick();
+                return answer.has_value();
+            },
+            10s);
         answered += answer == 100 + run ? 1 : 0;
     }
     EXPECT_EQ(answered, 10) << "pings from a reused port went unanswered or got an old answer";
@@ -399,12 +421,15 @@ TEST_F(HostileTraffic, LargeDatagramsFromManyPortsKeepMemoryBounded) {
     std::vector<std::unique_ptr<RawUdp>> sources;
     for (int i = 0; i < 64; ++i) sources.push_back(std::make_unique<RawUdp>());
     std::vector<std::uint8_t> junk(4000, 0xEE);  // not KCP: the first word is no conversation of ours
-    const Figures f = UnderAttack("large-datagrams", [&] {
-        for (const auto& s : sources) {
-            s->SendTo(gamePort, junk);
-            s->SendTo(roomPort, junk);
-        }
-    }, 150);
+    const Figures f = UnderAttack(
+        "large-datagrams",
+        [&] {
+            for (const auto& s : sources) {
+                s->SendTo(gamePort, junk);
+                s->SendTo(roomPort, junk);
+            }
+        },
+        150);
     ExpectBounded(f);
 }
 
@@ -469,7 +494,8 @@ TEST_F(HostileTraffic, ReplayedAuthFromAnotherPortMovesNothingAndReconnectsStill
     const int oldPort = client->LocalPort();
     client->Reconnect();
     EXPECT_NE(client->LocalPort(), oldPort);
-    ExpectBounded(UnderAttack("after-reconnect", [] { std::this_thread::sleep_for(10ms); }, 60));
+    ExpectBounded(UnderAttack(
+        "after-reconnect", [] { std::this_thread::sleep_for(10ms); }, 60));
 }
 
 TEST_F(HostileTraffic, OversizedRecordsAndSeatGrabbingLeaveTheRoomWorking) {
@@ -487,8 +513,8 @@ TEST_F(HostileTraffic, OversizedRecordsAndSeatGrabbingLeaveTheRoomWorking) {
         if (!sent) {
             // Three 60 kB player records, then one endpoint asking for every seat.
             for (int i = 0; i < 3; ++i)
-                intruders[static_cast<std::size_t>(i)]->RPC(room, "_RPC_JoinRoom", std::uint32_t(7001 + i), std::string("big"),
-                                                            Bytes(60000, 0x55));
+                intruders[static_cast<std::size_t>(i)]->RPC(room, "_RPC_JoinRoom", std::uint32_t(7001 + i),
+                                                            std::string("big"), Bytes(60000, 0x55));
             for (std::uint32_t user = 7100; user < 7131; ++user)
                 intruders[3]->RPC(room, "_RPC_JoinRoom", user, std::string("seat"), Bytes{});
             sent = true;
@@ -508,11 +534,13 @@ TEST_F(HostileTraffic, PeerThatNeverAcknowledgesIsDroppedAndTheOthersPlayOn) {
     LinkConditions deaf;
     deaf.recvLossPercent = 100;
     players[2]->manager.Client()->SetLinkConditions(deaf);
-    const Figures f = UnderAttack("never-acks", [] { std::this_thread::sleep_for(10ms); }, 100);
+    const Figures f = UnderAttack(
+        "never-acks", [] { std::this_thread::sleep_for(10ms); }, 100);
     ExpectBounded(f);
     EXPECT_TRUE(PumpUntil([&] { return ReadFile(logPath).find("玩家超时! playerId = 3") != std::string::npos; }, 90s))
         << "the deaf player was never dropped";
-    ExpectBounded(UnderAttack("after-drop", [] { std::this_thread::sleep_for(10ms); }, 60));
+    ExpectBounded(UnderAttack(
+        "after-drop", [] { std::this_thread::sleep_for(10ms); }, 60));
 }
 
 TEST_F(HostileTraffic, NetworkTextCannotForgeLogLinesNorFloodTheLog) {
@@ -521,11 +549,15 @@ TEST_F(HostileTraffic, NetworkTextCannotForgeLogLinesNorFloodTheLog) {
     const std::string forged = "x\n[00:00:00.000 ]FSPServer_Main::forged\x1b[2J";
     intruder.RPC(room, forged, std::int32_t{1});
     int calls = 0;
-    const Figures f = UnderAttack("log-forgery", [&] {
-        for (int i = 0; i < 20; ++i, ++calls) intruder.RPC(room, "nope" + std::to_string(calls) + std::string(300, 'n'));
-        intruder.RPCTick();
-        std::this_thread::sleep_for(2ms);
-    }, 100);
+    const Figures f = UnderAttack(
+        "log-forgery",
+        [&] {
+            for (int i = 0; i < 20; ++i, ++calls)
+                intruder.RPC(room, "nope" + std::to_string(calls) + std::string(300, 'n'));
+            intruder.RPCTick();
+            std::this_thread::sleep_for(2ms);
+        },
+        100);
     ExpectBounded(f);
     EXPECT_GT(calls, 1000);
     const std::string log = ReadFile(logPath);

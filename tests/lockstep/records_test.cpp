@@ -116,8 +116,9 @@ TEST(LockstepRecords, FrameOperationsAndTexts) {
     const FSPFrame ba = Frame(3, {Key(FSPVKeyBase::GAME_END, 0, 0), Key(11, 5000, 2)});
 
     EXPECT_EQ(ToString(Key(11, 5000, 2)), "{vkey:11,arg:5000,playerIdOrClientFrameId:2}");
-    EXPECT_EQ(ToString(ab), "{frameId:3, vkeys:[{vkey:11,arg:5000,playerIdOrClientFrameId:2},"
-                            "{vkey:107,arg:0,playerIdOrClientFrameId:0}]}");
+    EXPECT_EQ(ToString(ab),
+              "{frameId:3, vkeys:[{vkey:11,arg:5000,playerIdOrClientFrameId:2},"
+              "{vkey:107,arg:0,playerIdOrClientFrameId:0}]}");
     EXPECT_TRUE(IsEmpty(Frame(4, {})));
     EXPECT_FALSE(IsEmpty(ab));
     EXPECT_TRUE(ContainsVKey(ab, FSPVKeyBase::GAME_END));

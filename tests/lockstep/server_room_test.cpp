@@ -25,10 +25,10 @@ namespace {
 using namespace Tarn::Network;
 using namespace Tarn::Network::FSPLite;
 using namespace Tarn::Network::FSPLite::Server;
-using Tarn::Network::FSPLite::Client::FSPClient;
-using Tarn::Network::RPCLite::RPCService;
 using LockstepTest::LogCapture;
 using LockstepTest::PumpUntil;
+using Tarn::Network::FSPLite::Client::FSPClient;
+using Tarn::Network::RPCLite::RPCService;
 
 const IPAddress LOOPBACK = IPAddress::IPv4(127, 0, 0, 1);
 
@@ -77,7 +77,8 @@ struct RoomPeer {
             calls.push_back("NotifyGameStart");
             start = PBSerializer::NDeserialize<FSPGameStartParam>(bytes).value_or(FSPGameStartParam());
         });
-        rpc.Bind("_RPC_OnPing", [this](std::int32_t arg, const IPEndPoint&) { calls.push_back("OnPing " + std::to_string(arg)); });
+        rpc.Bind("_RPC_OnPing",
+                 [this](std::int32_t arg, const IPEndPoint&) { calls.push_back("OnPing " + std::to_string(arg)); });
         rpc.Bind("_RPC_NotifyGameResult", [this](std::int32_t reason, const IPEndPoint&) {
             calls.push_back("NotifyGameResult " + std::to_string(reason));
         });
@@ -127,7 +128,9 @@ struct ServerFixture : ::testing::Test {
         for (auto& peer : peers) peer->rpc.RPCTick();
         for (auto& client : clients) client->EnterFrame();
     }
-    bool Pump(const std::function<bool()>& done) { return PumpUntil(done, [this] { Step(); }); }
+    bool Pump(const std::function<bool()>& done) {
+        return PumpUntil(done, [this] { Step(); });
+    }
     void Join(RoomPeer& peer, const std::string& name) {
         const int before = peer.Count("UpdateRoomInfo");
         peer.rpc.RPC(RoomAddress(), "_RPC_JoinRoom", peer.userId, name, Bytes{1, 2, 3});
@@ -365,7 +368,7 @@ TEST_F(ServerFixture, RoomCallsFromAnotherEndPointAreRefused) {
     bob.rpc.RPC(RoomAddress(), "_RPC_CancelReady", std::uint32_t{1001});
     bob.rpc.RPC(RoomAddress(), "_RPC_ExitRoom", std::uint32_t{1001});
     bob.rpc.RPC(RoomAddress(), "_RPC_RoomReady", std::uint32_t{1002});  // his own: accepted
-    ASSERT_TRUE(Pump([&] { return server.Game() != nullptr; }));  // both ready: the game starts
+    ASSERT_TRUE(Pump([&] { return server.Game() != nullptr; }));        // both ready: the game starts
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "拒绝来自其他地址的调用"), 2);
     EXPECT_EQ(bob.Count("OnExitRoom"), 0);
     // Ann's copy of the room comes by broadcast and may trail the game's start.
@@ -411,7 +414,8 @@ TEST_F(ServerFixture, ExitingTheGameLeavesTheRoomAndTheResultReachesEveryone) {
     Join(bob, "Bob");
     Join(cid, "Cid");
     for (RoomPeer* p : {&ann, &bob, &cid}) p->rpc.RPC(RoomAddress(), "_RPC_RoomReady", p->userId);
-    ASSERT_TRUE(Pump([&] { return ann.Count("NotifyGameStart") && bob.Count("NotifyGameStart") && cid.Count("NotifyGameStart"); }));
+    ASSERT_TRUE(Pump(
+        [&] { return ann.Count("NotifyGameStart") && bob.Count("NotifyGameStart") && cid.Count("NotifyGameStart"); }));
 
     std::vector<std::vector<std::string>> seen(3);
     FSPClient* lockstep[3];

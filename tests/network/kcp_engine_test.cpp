@@ -83,8 +83,7 @@ TEST_P(KcpLossyLink, EveryMessageArrivesOnceWholeAndInOrder) {
     EXPECT_EQ(pair.Refused(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loss, KcpLossyLink,
-                         ::testing::Values(LossCase{0, 0}, LossCase{10, 10}, LossCase{30, 20}),
+INSTANTIATE_TEST_SUITE_P(Loss, KcpLossyLink, ::testing::Values(LossCase{0, 0}, LossCase{10, 10}, LossCase{30, 20}),
                          [](const auto& info) { return "loss" + std::to_string(info.param.loss); });
 
 // Wrap-safe comparisons make a conversation's behaviour independent of where the clock or the

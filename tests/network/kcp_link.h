@@ -38,8 +38,8 @@ inline std::vector<std::uint8_t> MakeMessage(std::uint32_t index, std::size_t si
 
 struct LinkOptions {
     int lossPercent = 0;
-    int reorderPercent = 0;       // share of datagrams delayed by up to maxExtraDelay
-    std::uint32_t latency = 5;    // ms each way
+    int reorderPercent = 0;     // share of datagrams delayed by up to maxExtraDelay
+    std::uint32_t latency = 5;  // ms each way
     std::uint32_t maxExtraDelay = 30;
     std::uint64_t seed = 7;
 };
@@ -99,7 +99,8 @@ private:
         if (m_tap && m_tap(from, bytes, m_now)) return;
         if (Chance(m_options.lossPercent)) return;
         std::uint32_t delay = m_options.latency;
-        if (Chance(m_options.reorderPercent)) delay += 1 + static_cast<std::uint32_t>(SplitMix(m_rng) % m_options.maxExtraDelay);
+        if (Chance(m_options.reorderPercent))
+            delay += 1 + static_cast<std::uint32_t>(SplitMix(m_rng) % m_options.maxExtraDelay);
         m_inFlight.push_back({m_now + delay, m_order++, 1 - from, std::move(bytes)});
     }
     bool Chance(int percent) { return percent > 0 && static_cast<int>(SplitMix(m_rng) % 100) < percent; }

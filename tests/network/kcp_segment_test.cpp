@@ -27,13 +27,13 @@ Bytes operator+(Bytes a, const Bytes& b) {
 }
 
 TEST(KcpSegment, HeadIsLittleEndianInProtocolOrder) {
-    const Bytes wire = {0x44, 0x33, 0x22, 0x11,  // conv
-                        0x51,                    // cmd push
-                        0x02,                    // frg
-                        0x80, 0x00,              // wnd 128
-                        0xE8, 0x03, 0x00, 0x00,  // ts 1000
-                        0x05, 0x00, 0x00, 0x00,  // sn 5
-                        0x04, 0x00, 0x00, 0x00,  // una 4
+    const Bytes wire = {0x44, 0x33, 0x22, 0x11,   // conv
+                        0x51,                     // cmd push
+                        0x02,                     // frg
+                        0x80, 0x00,               // wnd 128
+                        0xE8, 0x03, 0x00, 0x00,   // ts 1000
+                        0x05, 0x00, 0x00, 0x00,   // sn 5
+                        0x04, 0x00, 0x00, 0x00,   // una 4
                         0x02, 0x00, 0x00, 0x00};  // len 2
     const KCP::SegmentHead head{0x11223344u, KCP::CMD_PUSH, 2, 128, 1000, 5, 4, 2};
     EXPECT_EQ(KCP::DecodeHead(wire.data()), head);
@@ -119,7 +119,8 @@ TEST_P(KcpMalformed, IsRefusedWholeAndChangesNothing) {
     Twin t;
     const Bytes& bad = GetParam().datagram;
     std::vector<std::string> lines;
-    const auto previous = Engine::Log::SetSink([&](Engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    const auto previous =
+        Engine::Log::SetSink([&](Engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
     EXPECT_EQ(t.a.Input(bad.data(), static_cast<int>(bad.size())), GetParam().expected);
     Engine::Log::SetSink(previous);
     // Another conversation's datagram is the socket's ordinary raw path and is not logged.
@@ -170,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                       kFullPush + Head(1, KCP::CMD_ACK, 0, 0, 100, 0, 1, 0) +
                           Head(1, KCP::CMD_PUSH, 0, 128, 95, 2, 0, 1000) + Bytes{1, 2},
                       KCP::INPUT_LENGTH},
-        MalformedCase{"GoodSegmentThenOtherConversation",
-                      kFullPush + Head(7, KCP::CMD_ACK, 0, 0, 100, 0, 1, 0), KCP::INPUT_CONV}),
+        MalformedCase{"GoodSegmentThenOtherConversation", kFullPush + Head(7, KCP::CMD_ACK, 0, 0, 100, 0, 1, 0),
+                      KCP::INPUT_CONV}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KcpMalformedSanity, TheTwinsDoDivergeOnAGoodDatagram) {
@@ -254,7 +255,8 @@ TEST(KcpFastResend, ComesInTheFlushRightAfterTheConfiguredNumberOfLaterAcks) {
             ASSERT_EQ(kcp.Input(ack.data(), static_cast<int>(ack.size())), KCP::INPUT_OK);
             kcp.Update(100 + later);  // far inside the time-out
             kcp.Flush();
-            EXPECT_EQ(Has(out, KCP::CMD_PUSH, 0), static_cast<int>(later) == resend) << "after " << later << " later acks";
+            EXPECT_EQ(Has(out, KCP::CMD_PUSH, 0), static_cast<int>(later) == resend)
+                << "after " << later << " later acks";
             if (static_cast<int>(later) == resend) break;
         }
     }

@@ -48,7 +48,7 @@ protected:
 };
 
 struct Outcome {
-    int exit = -1;  // -1: killed after the limit
+    int exit = -1;       // -1: killed after the limit
     std::string output;  // standard output and error
 };
 

@@ -122,7 +122,10 @@ TEST(RPCArgWire, ValuesWithoutAWireFormArriveAsNoValue) {
     const struct {
         const char* name;
         std::any value;
-    } cases[] = {{"no value", std::any{}}, {"unlisted type", Unlisted{}}, {"empty text", std::string()}, {"empty bytes", Bytes{}}};
+    } cases[] = {{"no value", std::any{}},
+                 {"unlisted type", Unlisted{}},
+                 {"empty text", std::string()},
+                 {"empty bytes", Bytes{}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RPCRawArg raw;
@@ -223,10 +226,13 @@ TEST_F(RPCDispatch, UnknownNameIsReported) {
 
 TEST_F(RPCDispatch, BoundHandlersByNameAndTheirPrecedence) {
     std::vector<std::string> heard;
-    room.Bind("_RPC_OnPing", [&](std::int32_t arg, const IPEndPoint&) { heard.push_back("first " + std::to_string(arg)); });
-    room.Bind("_RPC_OnPing", [&](std::int32_t arg, const IPEndPoint&) { heard.push_back("second " + std::to_string(arg)); });
+    room.Bind("_RPC_OnPing",
+              [&](std::int32_t arg, const IPEndPoint&) { heard.push_back("first " + std::to_string(arg)); });
+    room.Bind("_RPC_OnPing",
+              [&](std::int32_t arg, const IPEndPoint&) { heard.push_back("second " + std::to_string(arg)); });
     room.Bind("_RPC_Shared", [&](const IPEndPoint&) { heard.push_back("bound shared"); });
-    room.Bind("_RPC_Plain", std::function<void(const IPEndPoint&)>([&](const IPEndPoint&) { heard.push_back("plain"); }));
+    room.Bind("_RPC_Plain",
+              std::function<void(const IPEndPoint&)>([&](const IPEndPoint&) { heard.push_back("plain"); }));
     room.Bind("_RPC_Text", [&](std::string text, std::optional<std::int32_t> n, const IPEndPoint&) {
         heard.push_back("text[" + text + "] " + (n ? std::to_string(*n) : "none"));
     });
@@ -374,11 +380,13 @@ TEST_F(RPCBroadcast, ShortOrMalformedDatagramsAreDroppedAndChangeNothing) {
     // 30 bytes that are no call, sent raw to the room's port.
     KCPSocket raw(0, 1);
     const Bytes junk(30, 0xFF);
-    ASSERT_TRUE(raw.SendTo(junk.data(), static_cast<int>(junk.size()), IPEndPoint::Parse("127.0.0.2", room.SelfPort())));
+    ASSERT_TRUE(
+        raw.SendTo(junk.data(), static_cast<int>(junk.size()), IPEndPoint::Parse("127.0.0.2", room.SelfPort())));
     EXPECT_TRUE(TickUntil({&room}, [&] { return log.Contains("OnReceive() dropped 30 bytes"); }));
     EXPECT_TRUE(room.calls.empty());
 
-    sender.RPC(room.SelfPort(), room.SelfPort() + 1, "_RPC_Join", std::uint32_t{2}, std::string("after the junk"), Bytes{});
+    sender.RPC(room.SelfPort(), room.SelfPort() + 1, "_RPC_Join", std::uint32_t{2}, std::string("after the junk"),
+               Bytes{});
     EXPECT_TRUE(TickUntil({&room}, [&] { return !room.calls.empty(); }));
     EXPECT_EQ(room.calls, (std::vector<std::string>{"join 2 after the junk 0"}));
 }

@@ -48,22 +48,28 @@ TEST_P(SelfAddressChoice, PicksTheAddressOtherPlayersCanReach) {
 
 INSTANTIATE_TEST_SUITE_P(
     Interfaces, SelfAddressChoice,
-    ::testing::Values(
-        ChoiceCase{"A192168WinsOverAnEarlier10", {Nic("lo", {"127.0.0.1"}), Nic("eth0", {"10.0.0.5"}), Nic("wlan0", {"192.168.1.20"})}, "192.168.1.20"},
-        ChoiceCase{"Only10", {Nic("lo", {"127.0.0.1"}), Nic("eth0", {"10.0.0.5"})}, "10.0.0.5"},
-        ChoiceCase{"Private172", {Nic("eth0", {"172.16.4.2"})}, "172.16.4.2"},
-        ChoiceCase{"Private172Upper", {Nic("eth0", {"172.31.255.1"})}, "172.31.255.1"},
-        ChoiceCase{"Public172IsNotPrivate", {Nic("eth0", {"172.32.0.1", "172.15.0.1"})}, ""},
-        ChoiceCase{"FirstPrivateInSystemOrder", {Nic("eth0", {"203.0.113.9", "172.20.0.3"}), Nic("eth1", {"10.9.9.9"})}, "172.20.0.3"},
-        ChoiceCase{"ADownInterfaceIsSkipped", {Nic("eth0", {"192.168.7.7"}, false), Nic("wlan0", {"10.1.1.1"})}, "10.1.1.1"},
-        ChoiceCase{"NothingButDown", {Nic("eth0", {"10.1.1.1"}, false)}, ""},
-        ChoiceCase{"LoopbackOnly", {Nic("lo", {"127.0.0.1"})}, ""},
-        ChoiceCase{"PublicOnly", {Nic("eth0", {"203.0.113.5"})}, ""},
-        ChoiceCase{"NoInterfaces", {}, ""},
-        // "Contains 192.168" is not "is a 192.168 address".
-        ChoiceCase{"TextContaining192168", {Nic("eth0", {"10.192.168.4"}), Nic("eth1", {"192.168.0.9"})}, "192.168.0.9"},
-        ChoiceCase{"TextContaining192168Alone", {Nic("eth0", {"1.192.168.3"})}, ""},
-        ChoiceCase{"GarbageTextIgnored", {Nic("eth0", {"not-an-ip", "192.168.2.2"})}, "192.168.2.2"}),
+    ::testing::Values(ChoiceCase{"A192168WinsOverAnEarlier10",
+                                 {Nic("lo", {"127.0.0.1"}), Nic("eth0", {"10.0.0.5"}), Nic("wlan0", {"192.168.1.20"})},
+                                 "192.168.1.20"},
+                      ChoiceCase{"Only10", {Nic("lo", {"127.0.0.1"}), Nic("eth0", {"10.0.0.5"})}, "10.0.0.5"},
+                      ChoiceCase{"Private172", {Nic("eth0", {"172.16.4.2"})}, "172.16.4.2"},
+                      ChoiceCase{"Private172Upper", {Nic("eth0", {"172.31.255.1"})}, "172.31.255.1"},
+                      ChoiceCase{"Public172IsNotPrivate", {Nic("eth0", {"172.32.0.1", "172.15.0.1"})}, ""},
+                      ChoiceCase{"FirstPrivateInSystemOrder",
+                                 {Nic("eth0", {"203.0.113.9", "172.20.0.3"}), Nic("eth1", {"10.9.9.9"})},
+                                 "172.20.0.3"},
+                      ChoiceCase{"ADownInterfaceIsSkipped",
+                                 {Nic("eth0", {"192.168.7.7"}, false), Nic("wlan0", {"10.1.1.1"})},
+                                 "10.1.1.1"},
+                      ChoiceCase{"NothingButDown", {Nic("eth0", {"10.1.1.1"}, false)}, ""},
+                      ChoiceCase{"LoopbackOnly", {Nic("lo", {"127.0.0.1"})}, ""},
+                      ChoiceCase{"PublicOnly", {Nic("eth0", {"203.0.113.5"})}, ""}, ChoiceCase{"NoInterfaces", {}, ""},
+                      // "Contains 192.168" is not "is a 192.168 address".
+                      ChoiceCase{"TextContaining192168",
+                                 {Nic("eth0", {"10.192.168.4"}), Nic("eth1", {"192.168.0.9"})},
+                                 "192.168.0.9"},
+                      ChoiceCase{"TextContaining192168Alone", {Nic("eth0", {"1.192.168.3"})}, ""},
+                      ChoiceCase{"GarbageTextIgnored", {Nic("eth0", {"not-an-ip", "192.168.2.2"})}, "192.168.2.2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NetCheck, ReachabilityFromTheInterfaceList) {
@@ -171,14 +177,13 @@ TEST_P(SplitUrl, GivesHeadHostPortAndPath) {
     EXPECT_EQ(path, GetParam().path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Urls, SplitUrl,
-                         ::testing::Values(UrlCase{"http://game.example.org:8080/a/b", "http://", "game.example.org", "8080", "/a/b"},
-                                           UrlCase{"game.example.org", "", "game.example.org", "", ""},
-                                           UrlCase{"https://h/x?y=1", "https://", "h", "", "/x?y=1"},
-                                           UrlCase{"h:99", "", "h", "99", ""},
-                                           UrlCase{"http://[::1]:80/x", "http://", "[::1]", "80", "/x"},
-                                           UrlCase{"http://[::1]/x", "http://", "[::1]", "", "/x"},
-                                           UrlCase{"", "", "", "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Urls, SplitUrl,
+    ::testing::Values(UrlCase{"http://game.example.org:8080/a/b", "http://", "game.example.org", "8080", "/a/b"},
+                      UrlCase{"game.example.org", "", "game.example.org", "", ""},
+                      UrlCase{"https://h/x?y=1", "https://", "h", "", "/x?y=1"}, UrlCase{"h:99", "", "h", "99", ""},
+                      UrlCase{"http://[::1]:80/x", "http://", "[::1]", "80", "/x"},
+                      UrlCase{"http://[::1]/x", "http://", "[::1]", "", "/x"}, UrlCase{"", "", "", "", ""}));
 
 TEST(DnsUtils, UrlsRebuiltWithAddresses) {
     EXPECT_EQ(DnsUtils::GetUrlWithIP("http://127.0.0.1:8080/a"), (std::vector<std::string>{"http://127.0.0.1:8080/a"}));

@@ -36,7 +36,8 @@ bool PumpUntil(std::initializer_list<KCPSocket*> sockets, Done done, std::chrono
     return true;
 }
 void PumpFor(std::initializer_list<KCPSocket*> sockets, std::chrono::milliseconds time) {
-    PumpUntil(sockets, [] { return false; }, time);
+    PumpUntil(
+        sockets, [] { return false; }, time);
 }
 
 struct Received {

@@ -174,10 +174,10 @@ TEST(KcpSocketPeers, AFullTableMakesRoomForNewPeersButKeepsPinnedOnes) {
     // A newcomer still gets in.
     KCPSocket late(0, 1);
     std::vector<std::uint8_t> got;
-    server.AddReceiveListener([&server](const std::uint8_t* buffer, int size, const IPEndPoint& from) {
-        server.SendTo(buffer, size, from);
-    });
-    late.AddReceiveListener([&got](const std::uint8_t* buffer, int size, const IPEndPoint&) { got.assign(buffer, buffer + size); });
+    server.AddReceiveListener(
+        [&server](const std::uint8_t* buffer, int size, const IPEndPoint& from) { server.SendTo(buffer, size, from); });
+    late.AddReceiveListener(
+        [&got](const std::uint8_t* buffer, int size, const IPEndPoint&) { got.assign(buffer, buffer + size); });
     late.SendTo("hello", Loopback(server.SelfPort()));
     EXPECT_TRUE(PumpUntil({&server, &late}, [&] { return !got.empty(); }));
     EXPECT_EQ(server.PeerCount(), KCPSocket::MAX_PEERS);
@@ -187,7 +187,8 @@ TEST(KcpProxyBounds, APeerThatNeverAcknowledgesGetsNoMoreThanTheLimit) {
     KCPProxy proxy(1, Loopback(9), -1);  // nothing ever comes back
     const Bytes frame(120, 1);
     int taken = 0;
-    for (int i = 0; i < KCPProxy::SEND_QUEUE_LIMIT + 100; ++i) taken += proxy.DoSend(frame.data(), static_cast<int>(frame.size())) ? 1 : 0;
+    for (int i = 0; i < KCPProxy::SEND_QUEUE_LIMIT + 100; ++i)
+        taken += proxy.DoSend(frame.data(), static_cast<int>(frame.size())) ? 1 : 0;
     EXPECT_EQ(taken, KCPProxy::SEND_QUEUE_LIMIT);
     EXPECT_FALSE(proxy.IsResponsive(KCPSocket::GetClockMS() + 60'000, 3000));
 }

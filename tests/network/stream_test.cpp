@@ -70,7 +70,8 @@ class FramedStream : public ::testing::Test {
 protected:
     void SetUp() override {
         ConnectManager::Instance().Init();
-        connection = static_cast<FakeConnection*>(ConnectManager::Instance().CreateConnection<FakeConnection>(CONN, "", 0));
+        connection =
+            static_cast<FakeConnection*>(ConnectManager::Instance().CreateConnection<FakeConnection>(CONN, "", 0));
         ASSERT_NE(connection, nullptr);
         pm.Init();
         pm.SetClock([this] { return now; });
@@ -99,9 +100,11 @@ protected:
 
 TEST_F(FramedStream, SendsOneWholeMessagePerCallWithRequestIndexes) {
     const RPCMessage hello = Named("hello");
-    EXPECT_EQ(pm.Send(PID, &hello, CONN, nullptr, [](std::uint32_t, const std::any&) {}, nullptr),
+    EXPECT_EQ(pm.Send(
+                  PID, &hello, CONN, nullptr, [](std::uint32_t, const std::any&) {}, nullptr),
               ProtocolHead::Length + 7);
-    EXPECT_EQ(pm.Send(PID, &hello, CONN, nullptr, nullptr, [](std::uint32_t, NetErrorCode) {}), ProtocolHead::Length + 7);
+    EXPECT_EQ(pm.Send(PID, &hello, CONN, nullptr, nullptr, [](std::uint32_t, NetErrorCode) {}),
+              ProtocolHead::Length + 7);
     pm.Send(PID, &hello, CONN);
     EXPECT_EQ(pm.PendingCount(), 2u) << "a request without listeners waits for nothing";
 
@@ -132,13 +135,14 @@ TEST_F(FramedStream, ResponseReachesItsRequestOnceAndTheStandingListener) {
     int answered = 0;
     std::string answer;
     const RPCMessage req = Named("req");
-    pm.Send<RPCMessage>(PID - 1, &req, CONN,
-                        [&](std::uint32_t pid, const std::any& record) {
-                            ++answered;
-                            EXPECT_EQ(pid, PID);
-                            answer = RecordAs<RPCMessage>(record)->name();
-                        },
-                        nullptr);
+    pm.Send<RPCMessage>(
+        PID - 1, &req, CONN,
+        [&](std::uint32_t pid, const std::any& record) {
+            ++answered;
+            EXPECT_EQ(pid, PID);
+            answer = RecordAs<RPCMessage>(record)->name();
+        },
+        nullptr);
     const Bytes response = Frame(PID, 1, Named("rsp"));
     Feed(response);
     EXPECT_EQ(answered, 1);

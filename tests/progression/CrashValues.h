@@ -51,12 +51,27 @@ inline std::optional<long long> Read(int slot) {
     using Vermio::AppPrefs;
     using Vermio::PrefsManager;
     switch (slot) {
-        case 0: return AppPrefs::HasKey(PrefsManager::CoinsNum) ? std::optional<long long>(PrefsManager::getCoins()) : std::nullopt;
-        case 1: return AppPrefs::HasKey(PrefsManager::NickName) ? ParseText(AppPrefs::GetString(PrefsManager::NickName)) : std::nullopt;
-        case 2: return AppPrefs::HasKey(PrefsManager::UnLimitMaxLength) ? std::optional<long long>(PrefsManager::GetUnlimitMaxLength()) : std::nullopt;
-        case 3: return AppPrefs::HasKey("magnetkey3") ? std::optional<long long>(PrefsManager::GetMagnetLevel(3)) : std::nullopt;
-        case 4: return AppPrefs::HasKey(PrefsManager::OwnerSkinIDs) ? ParseText(AppPrefs::GetString(PrefsManager::OwnerSkinIDs)) : std::nullopt;
-        default: return AppPrefs::HasKey("TaskData_Process_24_124") ? std::optional<long long>(AppPrefs::GetInt("TaskData_Process_24_124")) : std::nullopt;
+        case 0:
+            return AppPrefs::HasKey(PrefsManager::CoinsNum) ? std::optional<long long>(PrefsManager::getCoins())
+                                                            : std::nullopt;
+        case 1:
+            return AppPrefs::HasKey(PrefsManager::NickName) ? ParseText(AppPrefs::GetString(PrefsManager::NickName))
+                                                            : std::nullopt;
+        case 2:
+            return AppPrefs::HasKey(PrefsManager::UnLimitMaxLength)
+                       ? std::optional<long long>(PrefsManager::GetUnlimitMaxLength())
+                       : std::nullopt;
+        case 3:
+            return AppPrefs::HasKey("magnetkey3") ? std::optional<long long>(PrefsManager::GetMagnetLevel(3))
+                                                  : std::nullopt;
+        case 4:
+            return AppPrefs::HasKey(PrefsManager::OwnerSkinIDs)
+                       ? ParseText(AppPrefs::GetString(PrefsManager::OwnerSkinIDs))
+                       : std::nullopt;
+        default:
+            return AppPrefs::HasKey("TaskData_Process_24_124")
+                       ? std::optional<long long>(AppPrefs::GetInt("TaskData_Process_24_124"))
+                       : std::nullopt;
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/TempDir.h"
 #include <stdlib.h>
+#include "../support/TempDir.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -49,8 +49,9 @@ struct LogCapture {
     };
     std::vector<Line> lines;
     LogCapture() {
-        m_previous = Engine::Log::SetSink(
-            [this](Engine::LogLevel level, std::string_view text) { lines.push_back({level, std::string(text)}); });
+        m_previous = Engine::Log::SetSink([this](Engine::LogLevel level, std::string_view text) {
+            lines.push_back({level, std::string(text)});
+        });
     }
     ~LogCapture() { Engine::Log::SetSink(std::move(m_previous)); }
     bool Contains(std::string_view fragment, Engine::LogLevel level) const {

@@ -22,8 +22,8 @@ using Engine::AudioClip;
 namespace {
 
 std::unique_ptr<AudioClip> Clip(const char* name, float seconds) {
-    return std::make_unique<AudioClip>(name, std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 1000), 100), 1,
-                                       1000);
+    return std::make_unique<AudioClip>(name, std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 1000), 100),
+                                       1, 1000);
 }
 
 class AudioTest : public ProgressionTest::ProgressionFixture {
@@ -237,8 +237,10 @@ TEST(SoundBankTest, EveryClipIsMadeAndSoundsForItsLength) {
         std::string path;
         float minSeconds, maxSeconds;
     };
-    std::vector<Case> cases = {{SoundBank::EAT, 0.05f, 0.2f},        {SoundBank::SHUTDOWN, 0.3f, 1.0f},
-                               {SoundBank::GAME_OVER, 1.5f, 4.0f},   {SoundBank::GAME_MUSIC, 16.0f, 16.0f},
+    std::vector<Case> cases = {{SoundBank::EAT, 0.05f, 0.2f},
+                               {SoundBank::SHUTDOWN, 0.3f, 1.0f},
+                               {SoundBank::GAME_OVER, 1.5f, 4.0f},
+                               {SoundBank::GAME_MUSIC, 16.0f, 16.0f},
                                {SoundBank::HOME_MUSIC, 20.0f, 30.0f}};
     for (int i = 0; i < SoundBank::KILL_CLIPS; ++i) cases.push_back({SoundBank::KillClip(i), 0.3f, 1.5f});
     for (int i = 0; i < SoundBank::KILL_SERIAL_CLIPS; ++i) cases.push_back({SoundBank::KillSerialClip(i), 0.3f, 1.5f});
@@ -267,8 +269,7 @@ TEST(SoundBankTest, TheGameMusicLoopJoinsWithoutAJump) {
     const std::vector<std::int16_t> pcm = SoundBank::Render(SoundBank::GAME_MUSIC);
     ASSERT_FALSE(pcm.empty());
     int largestStep = 0;
-    for (std::size_t i = 1; i < pcm.size(); ++i)
-        largestStep = std::max(largestStep, std::abs(pcm[i] - pcm[i - 1]));
+    for (std::size_t i = 1; i < pcm.size(); ++i) largestStep = std::max(largestStep, std::abs(pcm[i] - pcm[i - 1]));
     // The seam from the last sample back to the first is no larger than steps inside the music.
     EXPECT_LE(std::abs(pcm.front() - pcm.back()), largestStep);
     // A bar of 2 s at 120 bpm: the loop is a whole number of bars.

@@ -36,7 +36,8 @@ TEST(CalendarTest, TheNextDayRollsOverMonthsAndYears) {
         EXPECT_EQ(next.month, c.next.month) << c.now.year << "-" << c.now.month << "-" << c.now.day;
         EXPECT_EQ(next.day, c.next.day) << c.now.year << "-" << c.now.month << "-" << c.now.day;
         EXPECT_EQ(next.hour + next.minute + next.second, 0);
-        EXPECT_EQ(Calendar::SecondsUntilNextDay(c.now), c.seconds) << c.now.year << "-" << c.now.month << "-" << c.now.day;
+        EXPECT_EQ(Calendar::SecondsUntilNextDay(c.now), c.seconds)
+            << c.now.year << "-" << c.now.month << "-" << c.now.day;
     }
 }
 

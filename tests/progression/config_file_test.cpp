@@ -61,8 +61,8 @@ TEST_F(ConfigFileTest, TheRecordIsWrittenAsTheDocumentedProtocolBuffersMessage) 
 
 TEST_F(ConfigFileTest, DecodingTakesFieldsPresentAndSkipsUnknownOnes) {
     // level -1 (ten-byte varint), an unknown field 9, and no switches (they read as false).
-    const std::vector<std::uint8_t> bytes = {0x0a, 0x0b, 0x18, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-                                             0xff, 0xff, 0x01, 0x48, 0x07};
+    const std::vector<std::uint8_t> bytes = {0x0a, 0x0b, 0x18, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                             0xff, 0xff, 0xff, 0xff, 0x01, 0x48, 0x07};
     const auto config = AppConfig::Decode(bytes);
     ASSERT_TRUE(config);
     EXPECT_EQ(config->mainUserData->level, -1);

@@ -29,13 +29,14 @@ Table Parse(std::string_view text) {
 }
 
 TEST(LocalizationLoaderTest, LinesSplitAtTheFirstTwoEqualSigns) {
-    const Table t = Parse("a=b=c\nplain=text\r\nnoequals\n\n=empty key\nsame=first\nsame=second\nurl=x==y\n"
-                          "trailing= space \nlast=no newline");
-    EXPECT_EQ(t.at("a"), "b");                  // the text between the first and the second "="
-    EXPECT_EQ(t.at("plain"), "text\r");         // nothing is trimmed
-    EXPECT_FALSE(t.contains("noequals"));       // a line without "=" is skipped
+    const Table t = Parse(
+        "a=b=c\nplain=text\r\nnoequals\n\n=empty key\nsame=first\nsame=second\nurl=x==y\n"
+        "trailing= space \nlast=no newline");
+    EXPECT_EQ(t.at("a"), "b");             // the text between the first and the second "="
+    EXPECT_EQ(t.at("plain"), "text\r");    // nothing is trimmed
+    EXPECT_FALSE(t.contains("noequals"));  // a line without "=" is skipped
     EXPECT_EQ(t.at(""), "empty key");
-    EXPECT_EQ(t.at("same"), "second");          // the later of two repeated keys wins
+    EXPECT_EQ(t.at("same"), "second");  // the later of two repeated keys wins
     EXPECT_EQ(t.at("url"), "x");
     EXPECT_EQ(t.at("trailing"), " space ");
     EXPECT_EQ(t.at("last"), "no newline");
@@ -52,11 +53,21 @@ TEST(LocalizationLoaderTest, TheLanguageFollowsTheSystemLanguage) {
         const char* language;
     };
     const Case cases[] = {
-        {"zh-TW", "ChineseTra"}, {"zh_HK.UTF-8", "ChineseTra"}, {"zh-Hant", "ChineseTra"},
-        {"th", "Thai"},          {"th_TH.UTF-8", "Thai"},       {"zh", "Chinese"},
-        {"zh_CN.UTF-8", "Chinese"}, {"zh-Hans", "Chinese"},     {"ja", "Japanese"},
-        {"ja_JP.UTF-8", "Japanese"}, {"en", "English"},         {"de", "English"},
-        {"de_DE.UTF-8", "English"}, {"C", "English"},           {"", "English"},
+        {"zh-TW", "ChineseTra"},
+        {"zh_HK.UTF-8", "ChineseTra"},
+        {"zh-Hant", "ChineseTra"},
+        {"th", "Thai"},
+        {"th_TH.UTF-8", "Thai"},
+        {"zh", "Chinese"},
+        {"zh_CN.UTF-8", "Chinese"},
+        {"zh-Hans", "Chinese"},
+        {"ja", "Japanese"},
+        {"ja_JP.UTF-8", "Japanese"},
+        {"en", "English"},
+        {"de", "English"},
+        {"de_DE.UTF-8", "English"},
+        {"C", "English"},
+        {"", "English"},
     };
     for (const Case& c : cases) EXPECT_EQ(LocalizationManager::LanguageFor(c.system), c.language) << c.system;
 
@@ -90,22 +101,96 @@ TEST(LocalizationLoaderTest, FormatFillsPlaceholders) {
 
 // Keys the code looks up, and the screen keys documented in docs/progression.md.
 std::vector<std::string> RequiredKeys() {
-    std::vector<std::string> keys = {"before", "cancle", "coinsToReborn", "completed", "freeGoldOutLimitNote",
-                                     "freeGoldTips", "rebornNow2", "rebornNow3", "refreshtask", "shareLobbyTips",
-                                     "shareSettlementTips", "sure", "tip"};
+    std::vector<std::string> keys = {
+        "before",     "cancle",     "coinsToReborn", "completed",      "freeGoldOutLimitNote", "freeGoldTips",
+        "rebornNow2", "rebornNow3", "refreshtask",   "shareLobbyTips", "shareSettlementTips",  "sure",
+        "tip"};
     for (int type : kAllTaskTypes) keys.push_back("taskType" + std::to_string(type));
-    for (const char* screen :
-         {"loading", "login", "endlessMode", "endlessModeDesc", "timeLimitMode", "timeLimitModeDesc", "startGame",
-          "chooseMode", "skins", "tasks", "share", "settings", "profile", "moreGames", "multiplayer", "freeCoins",
-          "coins", "settingsTitle", "music", "sound", "controls", "leftHand", "rightHand", "rateGame", "contactUs",
-          "version", "on", "off", "profileTitle", "nickname", "userId", "endless", "timeLimit", "bestLength",
-          "bestKills", "lengthRank", "killRank", "editName", "modifyNameTitle", "nicknameHint", "questTitle",
-          "dailyTask", "achievements", "getReward", "inProgress", "chooseSkinTitle", "inUse", "useSkin", "buySkin",
-          "powerUps", "magnet", "magnifier", "multiplier", "speedUp", "upgrade", "max", "freeGoldTitle",
-          "watchVideo", "length", "kills", "best", "timeLeft", "ranking", "pause", "ready", "rebornTitle",
-          "rebornWithCoins", "rebornWithVideo", "giveUp", "rebornTipsTitle", "rebornTipsText", "gameOver",
-          "finalLength", "killCount", "beatPlayers", "playAgain", "backHome", "shareResult", "shareTitle",
-          "bestRecord", "shareNow", "moreGamesTitle", "PlayNow", "Download", "logoPic"})
+    for (const char* screen : {"loading",
+                               "login",
+                               "endlessMode",
+                               "endlessModeDesc",
+                               "timeLimitMode",
+                               "timeLimitModeDesc",
+                               "startGame",
+                               "chooseMode",
+                               "skins",
+                               "tasks",
+                               "share",
+                               "settings",
+                               "profile",
+                               "moreGames",
+                               "multiplayer",
+                               "freeCoins",
+                               "coins",
+                               "settingsTitle",
+                               "music",
+                               "sound",
+                               "controls",
+                               "leftHand",
+                               "rightHand",
+                               "rateGame",
+                               "contactUs",
+                               "version",
+                               "on",
+                               "off",
+                               "profileTitle",
+                               "nickname",
+                               "userId",
+                               "endless",
+                               "timeLimit",
+                               "bestLength",
+                               "bestKills",
+                               "lengthRank",
+                               "killRank",
+                               "editName",
+                               "modifyNameTitle",
+                               "nicknameHint",
+                               "questTitle",
+                               "dailyTask",
+                               "achievements",
+                               "getReward",
+                               "inProgress",
+                               "chooseSkinTitle",
+                               "inUse",
+                               "useSkin",
+                               "buySkin",
+                               "powerUps",
+                               "magnet",
+                               "magnifier",
+                               "multiplier",
+                               "speedUp",
+                               "upgrade",
+                               "max",
+                               "freeGoldTitle",
+                               "watchVideo",
+                               "length",
+                               "kills",
+                               "best",
+                               "timeLeft",
+                               "ranking",
+                               "pause",
+                               "ready",
+                               "rebornTitle",
+                               "rebornWithCoins",
+                               "rebornWithVideo",
+                               "giveUp",
+                               "rebornTipsTitle",
+                               "rebornTipsText",
+                               "gameOver",
+                               "finalLength",
+                               "killCount",
+                               "beatPlayers",
+                               "playAgain",
+                               "backHome",
+                               "shareResult",
+                               "shareTitle",
+                               "bestRecord",
+                               "shareNow",
+                               "moreGamesTitle",
+                               "PlayNow",
+                               "Download",
+                               "logoPic"})
         keys.emplace_back(screen);
     return keys;
 }
@@ -144,9 +229,16 @@ TEST(LocalizationTablesTest, TablesAreInTheirOwnScript) {
             const auto c = static_cast<unsigned char>(text[i]);
             unsigned cp = c;
             int len = 1;
-            if (c >= 0xF0) { cp = c & 7; len = 4; }
-            else if (c >= 0xE0) { cp = c & 15; len = 3; }
-            else if (c >= 0xC0) { cp = c & 31; len = 2; }
+            if (c >= 0xF0) {
+                cp = c & 7;
+                len = 4;
+            } else if (c >= 0xE0) {
+                cp = c & 15;
+                len = 3;
+            } else if (c >= 0xC0) {
+                cp = c & 31;
+                len = 2;
+            }
             for (int k = 1; k < len && i + static_cast<std::size_t>(k) < text.size(); ++k)
                 cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 63);
             if (cp >= lo && cp <= hi) return true;
@@ -160,7 +252,8 @@ TEST(LocalizationTablesTest, TablesAreInTheirOwnScript) {
     EXPECT_TRUE(hasCodePointIn(LocalizationManager("Japanese").GetText("completed"), 0x3040, 0x30FF) ||
                 hasCodePointIn(LocalizationManager("Japanese").GetText("completed"), 0x4E00, 0x9FFF));
     EXPECT_NE(LocalizationManager("Chinese").GetText("sure"), LocalizationManager("ChineseTra").GetText("taskType3"));
-    EXPECT_NE(LocalizationManager("Chinese").GetText("taskType3"), LocalizationManager("ChineseTra").GetText("taskType3"));
+    EXPECT_NE(LocalizationManager("Chinese").GetText("taskType3"),
+              LocalizationManager("ChineseTra").GetText("taskType3"));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(ShopTest, UpgradeRowsShowThePriceOfTheNextLevelUntilMax) {
         float duration;
     };
     const Case cases[] = {
-        {0, 500, "0/10", "500", 10}, {1, 1000, "1/10", "1000", 11}, {5, 3000, "5/10", "3000", 15},
+        {0, 500, "0/10", "500", 10},   {1, 1000, "1/10", "1000", 11}, {5, 3000, "5/10", "3000", 15},
         {9, 5000, "9/10", "5000", 19}, {10, 0, "Max", "", 20},
     };
     int total = 0;
@@ -225,14 +225,14 @@ TEST(NicknameTest, NamesAreTrimmedCutAndFreeOfControlCharacters) {
     const Case cases[] = {
         {"Ann", "Ann", true},
         {"  Ann  ", "Ann", true},
-        {"\xE3\x80\x80蛇王\xE3\x80\x80", "蛇王", true},   // ideographic spaces
-        {"A\tn\nn\r", "Ann", true},                        // C0 controls
-        {"An\x7Fn\xC2\x85", "Ann", true},                  // DEL, C1 (NEL)
-        {"An\xE2\x80\xA8n", "Ann", true},                  // line separator
-        {"An\xFF\xC3n", "Ann", true},                      // malformed UTF-8
-        {"Snake King Ann", "Snake King A", true},          // 12 characters
+        {"\xE3\x80\x80蛇王\xE3\x80\x80", "蛇王", true},  // ideographic spaces
+        {"A\tn\nn\r", "Ann", true},                      // C0 controls
+        {"An\x7Fn\xC2\x85", "Ann", true},                // DEL, C1 (NEL)
+        {"An\xE2\x80\xA8n", "Ann", true},                // line separator
+        {"An\xFF\xC3n", "Ann", true},                    // malformed UTF-8
+        {"Snake King Ann", "Snake King A", true},        // 12 characters
         {"蛇王蛇王蛇王蛇王蛇王蛇王蛇王", "蛇王蛇王蛇王蛇王蛇王蛇王", true},
-        {"Snake King  Ann", "Snake King", true},           // no blank left at the cut
+        {"Snake King  Ann", "Snake King", true},  // no blank left at the cut
         {"", "", false},
         {"   ", "", false},
         {"\n\t", "", false},
@@ -266,7 +266,8 @@ TEST(ShareTextsTest, BoastsInBothLanguagesAndTheRecordShown) {
     EXPECT_EQ(en.killText, "I killed 42 snakes in total. How many snakes can you kill?");
 
     EXPECT_TRUE(ShareTexts::BoastInChinese("Chinese"));
-    for (const char* other : {"ChineseTra", "English", "Japanese", "Thai"}) EXPECT_FALSE(ShareTexts::BoastInChinese(other));
+    for (const char* other : {"ChineseTra", "English", "Japanese", "Thai"})
+        EXPECT_FALSE(ShareTexts::BoastInChinese(other));
 
     EXPECT_EQ(ShareTexts::Record(900, 300), 900);
     EXPECT_EQ(ShareTexts::Record(300, 900), 900);
@@ -282,7 +283,8 @@ TEST(QRCodeUtilsTest, ACodeDecodesBackToItsTextAndAPictureWithoutOneGivesNothing
         EXPECT_EQ(image->height, 256);
         EXPECT_EQ(Tarn::Codec::QRCodeUtils::DecodeFromImage(*image), text);
     }
-    EXPECT_TRUE(log.Contains("EncodeToImage() content:vermio://room/127.0.0.1:7000, width:256, height:256", LogLevel::Info));
+    EXPECT_TRUE(
+        log.Contains("EncodeToImage() content:vermio://room/127.0.0.1:7000, width:256, height:256", LogLevel::Info));
     EXPECT_EQ(Tarn::Codec::QRCodeUtils::DecodeFromImage(Engine::Bitmap::Filled(128, 128)), "");
     EXPECT_TRUE(log.Contains("DecodeFromImage() Decode 失败！", LogLevel::Error));
 }

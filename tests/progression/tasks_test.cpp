@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 
 #include "Engine/GameObject.h"
 #include "Engine/HeadlessScope.h"
@@ -155,14 +155,14 @@ TEST_F(TasksTest, ACollectedTaskStaysCollectedTodayAndIsReplacedOnTheFirstStartO
         bool replaced;
     };
     const Case cases[] = {
-        {{2024, 12, 31, 23, 0, 0}, {2025, 1, 1, 0, 0, 1}, true},     // a new year
-        {{2024, 2, 28, 10, 0, 0}, {2024, 2, 29, 9, 0, 0}, true},     // leap day
+        {{2024, 12, 31, 23, 0, 0}, {2025, 1, 1, 0, 0, 1}, true},  // a new year
+        {{2024, 2, 28, 10, 0, 0}, {2024, 2, 29, 9, 0, 0}, true},  // leap day
         {{2024, 2, 29, 10, 0, 0}, {2024, 3, 1, 9, 0, 0}, true},
         {{2023, 2, 28, 10, 0, 0}, {2023, 3, 1, 9, 0, 0}, true},
         {{2023, 12, 31, 10, 0, 0}, {2024, 12, 31, 9, 0, 0}, true},   // the same day a year later
         {{2024, 6, 15, 0, 0, 5}, {2024, 6, 15, 23, 59, 59}, false},  // later the same day
         {{2024, 12, 31, 23, 0, 0}, {2024, 12, 31, 23, 59, 0}, false},
-        {{2024, 6, 15, 12, 0, 0}, {2024, 6, 14, 12, 0, 0}, false},   // the clock was set back
+        {{2024, 6, 15, 12, 0, 0}, {2024, 6, 14, 12, 0, 0}, false},  // the clock was set back
         {{2025, 1, 1, 12, 0, 0}, {2024, 12, 31, 12, 0, 0}, false},
     };
     for (const Case& c : cases) {
@@ -200,16 +200,16 @@ TEST_F(TasksTest, TheDailyTaskAcrossRestartsAndDays) {
 
     struct Step {
         CalendarTime start;
-        int progress;     // kills made after this start (type 2 counts each one)
-        bool drawn;       // this start drew a task
-        int type;         // today's task after the start
-        int process;      // its progress after the start, before this step's events
+        int progress;  // kills made after this start (type 2 counts each one)
+        bool drawn;    // this start drew a task
+        int type;      // today's task after the start
+        int process;   // its progress after the start, before this step's events
     };
     const Step steps[] = {
-        {{2024, 6, 16, 8, 0, 0}, 1, true, 2, 0},    // first start of a later day: a new task
-        {{2024, 6, 16, 9, 0, 0}, 1, false, 2, 1},   // restart the same day: progress kept
+        {{2024, 6, 16, 8, 0, 0}, 1, true, 2, 0},   // first start of a later day: a new task
+        {{2024, 6, 16, 9, 0, 0}, 1, false, 2, 1},  // restart the same day: progress kept
         {{2024, 6, 16, 23, 0, 0}, 0, false, 2, 2},
-        {{2024, 6, 18, 8, 0, 0}, 0, false, 2, 2},   // never collected: kept on later days
+        {{2024, 6, 18, 8, 0, 0}, 0, false, 2, 2},  // never collected: kept on later days
         {{2025, 1, 2, 8, 0, 0}, 0, false, 2, 2},
     };
     for (const Step& s : steps) {
@@ -293,19 +293,73 @@ TEST_F(TasksTest, EveryEventAdvancesTheMatchingDailyTask) {
     using K = GameTaskSystem::KillInfo;
     const Case cases[] = {
         {1, [](GameTaskSystem& t) { t.UpdateTaskSnakeLength(420, 3); }, 420},
-        {1, [](GameTaskSystem& t) { t.UpdateTaskSnakeLength(420, 3); t.UpdateTaskSnakeLength(300, 0); }, 420},
-        {2, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{1, 1}, false); t.UpdateTaskKillSnakeInfo(K{2, 2}, false); }, 2},
-        {6, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{1, 1}, true); t.UpdateTaskKillSnakeInfo(K{2, 2}, false); }, 1},
-        {7, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{2, 2}, false); t.UpdateTaskKillSnakeInfo(K{3, 3}, false); }, 1},
-        {8, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{3, 3}, false); t.UpdateTaskKillSnakeInfo(K{4, 4}, false); }, 1},
-        {11, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{1, 3}, false); t.UpdateTaskKillSnakeInfo(K{1, 4}, false); }, 1},
-        {12, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{1, 4}, false); t.UpdateTaskKillSnakeInfo(K{1, 5}, false); }, 1},
-        {15, [](GameTaskSystem& t) { t.UpdateTaskViewADTimes(); t.UpdateTaskShareTimes(); }, 2},
+        {1,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskSnakeLength(420, 3);
+             t.UpdateTaskSnakeLength(300, 0);
+         },
+         420},
+        {2,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{1, 1}, false);
+             t.UpdateTaskKillSnakeInfo(K{2, 2}, false);
+         },
+         2},
+        {6,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{1, 1}, true);
+             t.UpdateTaskKillSnakeInfo(K{2, 2}, false);
+         },
+         1},
+        {7,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{2, 2}, false);
+             t.UpdateTaskKillSnakeInfo(K{3, 3}, false);
+         },
+         1},
+        {8,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{3, 3}, false);
+             t.UpdateTaskKillSnakeInfo(K{4, 4}, false);
+         },
+         1},
+        {11,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{1, 3}, false);
+             t.UpdateTaskKillSnakeInfo(K{1, 4}, false);
+         },
+         1},
+        {12,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{1, 4}, false);
+             t.UpdateTaskKillSnakeInfo(K{1, 5}, false);
+         },
+         1},
+        {15,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskViewADTimes();
+             t.UpdateTaskShareTimes();
+         },
+         2},
         {3, [](GameTaskSystem& t) { t.UpdateTaskUnlockSkin(); }, 1},
         // Events of other kinds leave today's task alone.
-        {2, [](GameTaskSystem& t) { t.UpdateTaskViewADTimes(); t.UpdateCostGold(100); t.UpdateRebornTimes(); }, 0},
-        {1, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{2, 3}, true); }, 0},
-        {7, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{6, 6}, false); }, 0},
+        {2,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskViewADTimes();
+             t.UpdateCostGold(100);
+             t.UpdateRebornTimes();
+         },
+         0},
+        {1,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{2, 3}, true);
+         },
+         0},
+        {7,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{6, 6}, false);
+         },
+         0},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         Engine::PlayerPrefs::DeleteAll();
@@ -327,22 +381,59 @@ TEST_F(TasksTest, EveryEventAdvancesTheMatchingAchievements) {
     using K = GameTaskSystem::KillInfo;
     const int E = GameTaskSystem::MODE_ENDLESS, L = GameTaskSystem::MODE_TIMELIMIT, PVP = 2;
     const Case cases[] = {
-        {"endless lengths", E, [](GameTaskSystem& t) { t.UpdateTaskSnakeLength(5, 3); t.UpdateTaskSnakeLength(4, 1); },
+        {"endless lengths",
+         E,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskSnakeLength(5, 3);
+             t.UpdateTaskSnakeLength(4, 1);
+         },
          {{1, 5}, {2, 3}, {20, 5}, {22, 9}}},
-        {"time-limited length", L, [](GameTaskSystem& t) { t.UpdateTaskSnakeLength(3, 0); }, {{1, 3}, {21, 3}, {23, 3}}},
+        {"time-limited length",
+         L,
+         [](GameTaskSystem& t) { t.UpdateTaskSnakeLength(3, 0); },
+         {{1, 3}, {21, 3}, {23, 3}}},
         {"multiplayer length", PVP, [](GameTaskSystem& t) { t.UpdateTaskSnakeLength(3, 2); }, {{1, 3}, {2, 2}}},
-        {"first kill", E, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{1, 1}, true); }, {{24, 1}, {6, 1}}},
-        {"streak of 2, third of the life", L, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{2, 3}, false); },
+        {"first kill",
+         E,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{1, 1}, true);
+         },
+         {{24, 1}, {6, 1}}},
+        {"streak of 2, third of the life",
+         L,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{2, 3}, false);
+         },
          {{25, 1}, {7, 1}, {11, 1}}},
-        {"streak of 3, fourth of the life", E, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{3, 4}, false); },
+        {"streak of 3, fourth of the life",
+         E,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{3, 4}, false);
+         },
          {{24, 1}, {8, 1}, {12, 1}}},
-        {"streak of 4, fifth of the life", E, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{4, 5}, false); },
+        {"streak of 4, fifth of the life",
+         E,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{4, 5}, false);
+         },
          {{24, 1}, {9, 1}, {13, 1}}},
-        {"streak of 5, sixth of the life", E, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{5, 6}, false); },
+        {"streak of 5, sixth of the life",
+         E,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{5, 6}, false);
+         },
          {{24, 1}, {10, 1}, {14, 1}}},
-        {"streak of 6, seventh of the life", E, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{6, 7}, false); },
+        {"streak of 6, seventh of the life",
+         E,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{6, 7}, false);
+         },
          {{24, 1}}},
-        {"multiplayer kill", PVP, [](GameTaskSystem& t) { t.UpdateTaskKillSnakeInfo(K{2, 3}, true); },
+        {"multiplayer kill",
+         PVP,
+         [](GameTaskSystem& t) {
+             t.UpdateTaskKillSnakeInfo(K{2, 3}, true);
+         },
          {{6, 1}, {7, 1}, {11, 1}}},
         {"video", E, [](GameTaskSystem& t) { t.UpdateTaskViewADTimes(); }, {{15, 1}}},
         {"share", E, [](GameTaskSystem& t) { t.UpdateTaskShareTimes(); }, {{18, 1}}},
@@ -351,7 +442,13 @@ TEST_F(TasksTest, EveryEventAdvancesTheMatchingAchievements) {
         {"endless reborn", E, [](GameTaskSystem& t) { t.UpdateRebornTimes(); }, {{17, 1}, {26, 1}}},
         {"time-limited reborn", L, [](GameTaskSystem& t) { t.UpdateRebornTimes(); }, {{17, 1}, {27, 1}}},
         {"no game reborn", GameTaskSystem::NO_GAME, [](GameTaskSystem& t) { t.UpdateRebornTimes(); }, {{17, 1}}},
-        {"coins spent", E, [](GameTaskSystem& t) { t.UpdateCostGold(1500); t.UpdateCostGold(500); }, {{19, 2000}}},
+        {"coins spent",
+         E,
+         [](GameTaskSystem& t) {
+             t.UpdateCostGold(1500);
+             t.UpdateCostGold(500);
+         },
+         {{19, 2000}}},
     };
     for (const Case& c : cases) {
         Engine::PlayerPrefs::DeleteAll();
@@ -387,7 +484,7 @@ TEST_F(TasksTest, SpendingCoinsTellsTheScreensAndProgressTellsTheRedPoint) {
     tasks->UpdateCostGold(300);
     EXPECT_EQ(Count("updateAllCoins"), 1);
     EXPECT_EQ(Count("updateRedPoint"), 1);  // achievement 19 changed
-    tasks->UpdateTaskSnakeLength(100, 0);  // daily 1 and achievements 1, 2 (raised to 0), 20, 22
+    tasks->UpdateTaskSnakeLength(100, 0);   // daily 1 and achievements 1, 2 (raised to 0), 20, 22
     EXPECT_EQ(Count("updateRedPoint"), 6);
 }
 
@@ -563,7 +660,8 @@ TEST(TaskConfigTest, UsableEntriesLoadAndTheOthersAreSkippedWithAReason) {
       {"taskType": 3, "taskID": 7, "completedConditions": 1, "reward": [1]},
       {"taskType": true, "taskID": 8, "completedConditions": [1], "reward": [1]},
       "not an object", 12, null
-    ])", "test");
+    ])",
+                                         "test");
     ASSERT_EQ(tasks.size(), 3u);
     EXPECT_EQ(tasks[0].toString(), "[taskType : 1,taskId : 1]");
     EXPECT_EQ(tasks[0].completedConditions, (std::vector<int>{5, 10}));

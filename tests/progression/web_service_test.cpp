@@ -96,13 +96,15 @@ TEST_F(WebService, TheGuestQueryAndItsTokenOverTheCoveredPairsInNameOrder) {
     EXPECT_EQ(http.getEncryptionStr({{"way", "2"}, {"format", "json"}}), "d41d8cd98f00b204e9800998ecf8427e");
     // A failed device identifier leaves devid empty in the query and in the token's text.
     EXPECT_EQ(http.getParam(HTTPManager::GuestParameters("", "101")),
-              "?c=account&a=login&way=2&pf=0&devid=&format=json&name=player&appid=101&token=f0ea09b73b33ba40a27988e0f9d7292e");
+              "?c=account&a=login&way=2&pf=0&devid=&format=json&name=player&appid=101&token="
+              "f0ea09b73b33ba40a27988e0f9d7292e");
 }
 
 TEST_F(WebService, ValuesArePercentEncodedInTheQueryWhileTheTokenCoversThePlainValues) {
     const HTTPManager& http = HTTPManager::instance();
     const HTTPManager::Parameters params = {{"c", "a b&c=d"}, {"name", "玩家/1?"}};
-    EXPECT_EQ(http.getParam(params), "?c=a%20b%26c%3Dd&name=%E7%8E%A9%E5%AE%B6%2F1%3F&token=30b08d0a9b4c5547ea5f6bea8ac218fa");
+    EXPECT_EQ(http.getParam(params),
+              "?c=a%20b%26c%3Dd&name=%E7%8E%A9%E5%AE%B6%2F1%3F&token=30b08d0a9b4c5547ea5f6bea8ac218fa");
     EXPECT_EQ(HTTPManager::PercentEncode("AZaz09-._~"), "AZaz09-._~");
 }
 
@@ -132,7 +134,8 @@ TEST_F(WebService, TheGuestRequestGoesOutWithoutTheDeviceIdentifierInTheLog) {
     HTTPManager::GetGuestAccount([&](const HTTPResponse& r) { got = r; });
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].url, "http://127.0.0.1:8080/api" + kExampleQuery);
-    EXPECT_EQ(sent[0].options.headers, (std::vector<std::pair<std::string, std::string>>{{"Content-Type", "application/json"}}));
+    EXPECT_EQ(sent[0].options.headers,
+              (std::vector<std::pair<std::string, std::string>>{{"Content-Type", "application/json"}}));
     EXPECT_EQ(sent[0].options.maxBodyBytes, HTTPManager::MaxGuestAnswerBytes);
     EXPECT_FALSE(got) << "the answer comes later, never inside the request";
     Answer(Reply(200, "{}"));
@@ -154,7 +157,8 @@ TEST_F(WebService, AnswersThatFailOrAreNotAnAccountRecordReachTheCallbackWithout
     };
     const std::string tooLarge = "{\"pad\": \"" + std::string(HTTPManager::MaxGuestAnswerBytes, 'x') + "\"}";
     const Case cases[] = {
-        {"an account record", Reply(200, R"({"uid": 7, "name": "player"})"), R"({"uid": 7, "name": "player"})", nullptr},
+        {"an account record", Reply(200, R"({"uid": 7, "name": "player"})"), R"({"uid": 7, "name": "player"})",
+         nullptr},
         {"not JSON", Reply(200, "<html>hello</html>"), nullptr, "not JSON"},
         {"JSON but not an object", Reply(200, "[1, 2]"), nullptr, "not a JSON object"},
         {"empty", Reply(200, ""), nullptr, "not JSON"},
@@ -203,9 +207,11 @@ TEST_F(WebService, StatisticsReachTheAnalyticsServiceExactlyAsNamed) {
     StatisticsManager::CountEvent(StatisticsManager::ClickMoreGame);
     StatisticsManager::PageEnd(StatisticsManager::InAPP);
     Platform::SetAnalytics(nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"begin InTimelimitRoom", "event TimeLimitReiveTimes", "event CLICK_MORE_GAME", "end InApp"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"begin InTimelimitRoom", "event TimeLimitReiveTimes",
+                                               "event CLICK_MORE_GAME", "end InApp"}));
 
-    UseSettings(R"({"promotedGames": [{"name": "A", "event": "CLICK_A"}, {"name": "B"}, {"name": "C", "event": "CLICK_C"}]})");
+    UseSettings(
+        R"({"promotedGames": [{"name": "A", "event": "CLICK_A"}, {"name": "B"}, {"name": "C", "event": "CLICK_C"}]})");
     EXPECT_EQ(StatisticsManager::PromotedGameEvents(), (std::vector<std::string>{"CLICK_A", "CLICK_C"}));
 }
 

@@ -15,12 +15,12 @@ TEST(KillAnnouncement, TitleByKillsInThisLife) {
         const char* title;  // nullptr: nothing shown
     };
     const Case cases[] = {
-        {1, 1, "tcs_fj_js_yx_en"},     // the first kill of the whole game
-        {1, 5, nullptr},               // a first kill in a later life
-        {2, 6, nullptr},               // no title for two
+        {1, 1, "tcs_fj_js_yx_en"},  // the first kill of the whole game
+        {1, 5, nullptr},            // a first kill in a later life
+        {2, 6, nullptr},            // no title for two
         {3, 7, "tcs_fj_js_dsts_en"},
         {8, 12, "tcs_fj_js_ygsl_en"},
-        {9, 13, nullptr},              // none for nine either
+        {9, 13, nullptr},  // none for nine either
         {10, 14, "tcs_fj_js_rtsb_en"},
         {11, 15, "tcs_fj_js_csl_en"},
         {40, 80, "tcs_fj_js_csl_en"},  // eleven and more: the last title every time

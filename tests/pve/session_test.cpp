@@ -48,8 +48,8 @@ TEST_F(Session, TimeLimitedClockCountsDownAndEndsAtFrame14951) {
     struct Point {
         int frame, remain;
     };
-    for (const Point p : {Point{1, 299}, Point{50, 299}, Point{51, 298}, Point{7500, 150}, Point{14949, 1},
-                          Point{14950, 1}}) {
+    for (const Point p :
+         {Point{1, 299}, Point{50, 299}, Point{51, 298}, Point{7500, 150}, Point{14949, 1}, Point{14950, 1}}) {
         StepTo(*game, p.frame);
         EXPECT_EQ(game->GetRemainTime(), p.remain) << "frame " << p.frame;
         EXPECT_EQ(c.end, 0) << "frame " << p.frame;

@@ -66,7 +66,8 @@ protected:
         auto* rt = view->AddComponent<Engine::RectTransform>();
         const float visibleLines = static_cast<float>(vertical ? shape.rows : shape.columns);
         const float across = static_cast<float>(vertical ? shape.columns : shape.rows);
-        rt->SetSizeDelta(vertical ? Engine::Vector2{across * cell.x, visibleLines * cell.y} : Engine::Vector2{visibleLines * cell.x, across * cell.y});
+        rt->SetSizeDelta(vertical ? Engine::Vector2{across * cell.x, visibleLines * cell.y}
+                                  : Engine::Vector2{visibleLines * cell.x, across * cell.y});
         Engine::GameObject* content = Engine::GameObject::Create("Content", view);
         auto* crt = content->AddComponent<Engine::RectTransform>();
         crt->SetAnchors({0, 1}, {0, 1});
@@ -92,7 +93,8 @@ protected:
     // Scrolls to `offset` canvas units from the start (down or right) and lets the list react.
     void ScrollTo(float offset) {
         auto* c = m_list->content();
-        c->SetAnchoredPosition(m_list->m_direction == Direction::Vertical ? Engine::Vector2{0, offset} : Engine::Vector2{-offset, 0});
+        c->SetAnchoredPosition(m_list->m_direction == Direction::Vertical ? Engine::Vector2{0, offset}
+                                                                          : Engine::Vector2{-offset, 0});
         scope.RunFrame();
     }
 
@@ -165,7 +167,8 @@ const CountCase kCounts[] = {
     {"HorizontalTwoRows", {.rows = 2, .columns = 3, .direction = Direction::Horizontal}, 20, 8, {1200, 160}},
     {"BiggerBuffer", {.buffer = 3}, 20, 12, {240, 800}},
 };
-INSTANTIATE_TEST_SUITE_P(UIList, ListCounts, ::testing::ValuesIn(kCounts), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UIList, ListCounts, ::testing::ValuesIn(kCounts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ListFixture, ItemsSitTopLeftFirstByRowThenColumn) {
     UIList* list = MakeList({});
@@ -197,7 +200,8 @@ TEST_P(ListScrolling, ForwardToTheEndAndBackRecyclesWholeLines) {
     const int made = list->createdCount();
     const bool vertical = c.shape.direction == Direction::Vertical;
     const float L = list->ItemViewSize();
-    const float span = vertical ? list->content()->size().y - list->m_pageRect.x * L : list->content()->size().x - list->m_pageRect.y * L;
+    const float span = vertical ? list->content()->size().y - list->m_pageRect.x * L
+                                : list->content()->size().x - list->m_pageRect.y * L;
     std::set<int> lines;
     for (float at = 0; at <= span; at += 7) {
         ScrollTo(at);
@@ -215,7 +219,8 @@ TEST_P(ListScrolling, ForwardToTheEndAndBackRecyclesWholeLines) {
     ScrollTo(0);
     EXPECT_EQ(list->currentIndex(), 0);
     EXPECT_FLOAT_EQ(list->prevPos(), 0);
-    for (int k = 0; k < static_cast<int>(list->items().size()); ++k) EXPECT_EQ(Item(list->items()[static_cast<std::size_t>(k)])->index, k);
+    for (int k = 0; k < static_cast<int>(list->items().size()); ++k)
+        EXPECT_EQ(Item(list->items()[static_cast<std::size_t>(k)])->index, k);
     EXPECT_EQ(list->createdCount(), made);
 }
 
@@ -226,7 +231,8 @@ const ScrollCase kScrolls[] = {
     {"OneColumnHundredRows", {.rows = 4, .columns = 1}, 100},
     {"BufferOfThree", {.buffer = 3}, 40},
 };
-INSTANTIATE_TEST_SUITE_P(UIList, ListScrolling, ::testing::ValuesIn(kScrolls), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UIList, ListScrolling, ::testing::ValuesIn(kScrolls),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ListFixture, JumpingFarRecyclesAllTheWayInOneFrame) {
     UIList* list = MakeList({});
@@ -330,7 +336,8 @@ TEST_F(ListFixture, CreationHidesTheTemplateAndLimitsScrollingToTheListsDirectio
     auto* scroll = list->GetComponent<Engine::ScrollRect>();
     EXPECT_TRUE(scroll->horizontal);
     EXPECT_FALSE(scroll->vertical);
-    EXPECT_FALSE(Engine::FindBound<Engine::RectTransform>(list->gameObject(), "m_itemTemplate")->gameObject()->activeSelf());
+    EXPECT_FALSE(
+        Engine::FindBound<Engine::RectTransform>(list->gameObject(), "m_itemTemplate")->gameObject()->activeSelf());
 }
 
 class TestCell : public UIComponent {

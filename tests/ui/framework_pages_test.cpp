@@ -10,9 +10,9 @@ struct HistoryCase {
     const char* name;
     // Steps: "open PATH", "open PATH ARG" (an int argument), "back", "main".
     std::vector<std::string> steps;
-    std::string current;                 // page current at the end
-    std::vector<std::string> stack;      // history, bottom first
-    std::string lastJournal;             // the last OnOpen seen
+    std::string current;             // page current at the end
+    std::vector<std::string> stack;  // history, bottom first
+    std::string lastJournal;         // the last OnOpen seen
 };
 
 void RunStep(UIManager& ui, const std::string& step) {
@@ -43,18 +43,47 @@ TEST_P(PageHistory, FollowsOpenBackAndMain) {
 }
 
 const HistoryCase kHistory[] = {
-    {"OpenTwoPages", {"open Home/UIHomePage", "open PVE/UIPVEGamePage 1"}, "PVE/UIPVEGamePage", {"Home/UIHomePage"}, "open PVE/UIPVEGamePage 1"},
+    {"OpenTwoPages",
+     {"open Home/UIHomePage", "open PVE/UIPVEGamePage 1"},
+     "PVE/UIPVEGamePage",
+     {"Home/UIHomePage"},
+     "open PVE/UIPVEGamePage 1"},
     // Going back reopens the previous page without its first argument and pushes nothing.
-    {"BackReopensWithoutArgument", {"open Home/UIHomePage 7", "open PVE/UIPVEGamePage 1", "back"}, "Home/UIHomePage", {}, "open Home/UIHomePage -"},
-    {"EmptyHistoryGoesToMainPage", {"open PVE/UIPVEGamePage 1", "back", "back"}, "Home/UIHomePage", {}, "open Home/UIHomePage -"},
+    {"BackReopensWithoutArgument",
+     {"open Home/UIHomePage 7", "open PVE/UIPVEGamePage 1", "back"},
+     "Home/UIHomePage",
+     {},
+     "open Home/UIHomePage -"},
+    {"EmptyHistoryGoesToMainPage",
+     {"open PVE/UIPVEGamePage 1", "back", "back"},
+     "Home/UIHomePage",
+     {},
+     "open Home/UIHomePage -"},
     {"BackWithNothingOpenedGoesToMainPage", {"back"}, "Home/UIHomePage", {}, "open Home/UIHomePage -"},
     // The same page twice is pushed twice: one go-back lands on the same page again.
-    {"SamePageTwice", {"open Home/UIProfilePage 1", "open Home/UIProfilePage 2"}, "Home/UIProfilePage", {"Home/UIProfilePage"}, "open Home/UIProfilePage 2"},
-    {"SamePageTwiceThenBack", {"open Home/UIProfilePage 1", "open Home/UIProfilePage 2", "back"}, "Home/UIProfilePage", {}, "open Home/UIProfilePage -"},
-    {"MainClearsHistory", {"open Home/UIProfilePage", "open PVE/UIPVEGamePage", "main"}, "Home/UIHomePage", {}, "open Home/UIHomePage -"},
-    {"ThreeDeepBackTwice", {"open Home/UIHomePage", "open Home/UIProfilePage", "open PVE/UIPVEGamePage", "back", "back"}, "Home/UIHomePage", {}, "open Home/UIHomePage -"},
+    {"SamePageTwice",
+     {"open Home/UIProfilePage 1", "open Home/UIProfilePage 2"},
+     "Home/UIProfilePage",
+     {"Home/UIProfilePage"},
+     "open Home/UIProfilePage 2"},
+    {"SamePageTwiceThenBack",
+     {"open Home/UIProfilePage 1", "open Home/UIProfilePage 2", "back"},
+     "Home/UIProfilePage",
+     {},
+     "open Home/UIProfilePage -"},
+    {"MainClearsHistory",
+     {"open Home/UIProfilePage", "open PVE/UIPVEGamePage", "main"},
+     "Home/UIHomePage",
+     {},
+     "open Home/UIHomePage -"},
+    {"ThreeDeepBackTwice",
+     {"open Home/UIHomePage", "open Home/UIProfilePage", "open PVE/UIPVEGamePage", "back", "back"},
+     "Home/UIHomePage",
+     {},
+     "open Home/UIHomePage -"},
 };
-INSTANTIATE_TEST_SUITE_P(UIManager, PageHistory, ::testing::ValuesIn(kHistory), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UIManager, PageHistory, ::testing::ValuesIn(kHistory),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using Pages = UiFixture;
 
@@ -65,8 +94,8 @@ TEST_F(Pages, PageChangeClosesThePreviousPageAndEveryOpenWindowAndWidget) {
     Journal().clear();
     ui().OpenPage("PVE/UIPVEGamePage");
     // In load order, each with no argument, then the new page.
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"close Home/UIHomePage -", "close Common/UITestWindow -", "close Common/UITestWidget -",
-                                                   "open PVE/UIPVEGamePage -"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"close Home/UIHomePage -", "close Common/UITestWindow -",
+                                                   "close Common/UITestWidget -", "open PVE/UIPVEGamePage -"}));
     EXPECT_FALSE(Panel("Common/UITestWindow")->gameObject()->activeSelf());
 }
 
@@ -115,8 +144,8 @@ TEST_F(Pages, SecondRequestDuringASceneSwitchRunsAfterTheFirst) {
     scope.RunFrames(3);
     EXPECT_EQ(builds, 1);
     EXPECT_FALSE(ui().isSceneSwitchPending());
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"close Home/UIHomePage -", "open PVE/UIPVEGamePage 1", "close PVE/UIPVEGamePage -",
-                                                   "open Home/UIProfilePage 2"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"close Home/UIHomePage -", "open PVE/UIPVEGamePage 1",
+                                                   "close PVE/UIPVEGamePage -", "open Home/UIProfilePage 2"}));
     EXPECT_EQ(ui().currentPage()->name, "Home/UIProfilePage");
     ASSERT_EQ(ui().pageTrackStack().size(), 2u);
     EXPECT_EQ(ui().pageTrackStack()[1], (UIPageTrack{"PVE/UIPVEGamePage", "Game"}));
@@ -136,7 +165,8 @@ TEST_F(Pages, RequestForAnotherSceneQueuedBehindASwitchLoadsItsOwnScene) {
     ui().OpenPage("Main", "Home/UIHomePage", 2);
     scope.RunFrames(4);
     EXPECT_EQ(Engine::SceneManager::ActiveSceneName(), "Main");
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"open PVE/UIPVEGamePage 1", "close PVE/UIPVEGamePage -", "open Home/UIHomePage 2"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"open PVE/UIPVEGamePage 1", "close PVE/UIPVEGamePage -",
+                                                   "open Home/UIHomePage 2"}));
     EXPECT_FALSE(ui().isSceneSwitchPending());
 }
 

@@ -1,8 +1,8 @@
 // Panels: loading, windows and their close callbacks, widgets, subscriptions, the UI root.
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
 #include "Engine/Text.h"
+#include "UiTestSupport.h"
 #include "ui/UIUtils.h"
 
 namespace UiTest {
@@ -125,12 +125,19 @@ TEST_P(LoadFailures, ReturnNullAndLogWhy) {
 }
 
 const LoadFailure kLoadFailures[] = {
-    {"NoResource", "Common/UINothing", {"UIManager::Load() Res Not Found: Common/UINothing", "UIManager::Open() Failed! Name:Common/UINothing"}},
-    {"NoPanelComponent", "Common/Plain", {"UIManager::Load() Prefab没有增加对应组件: Common/Plain", "UIManager::Open() Failed! Name:Common/Plain"}},
+    {"NoResource",
+     "Common/UINothing",
+     {"UIManager::Load() Res Not Found: Common/UINothing", "UIManager::Open() Failed! Name:Common/UINothing"}},
+    {"NoPanelComponent",
+     "Common/Plain",
+     {"UIManager::Load() Prefab没有增加对应组件: Common/Plain", "UIManager::Open() Failed! Name:Common/Plain"}},
     // A page resource opened as a window: it has no UIWindow.
-    {"WrongPanelKind", "Home/UIHomePage", {"Load() Prefab没有增加对应组件: Home/UIHomePage", "Open() Failed! Name:Home/UIHomePage"}},
+    {"WrongPanelKind",
+     "Home/UIHomePage",
+     {"Load() Prefab没有增加对应组件: Home/UIHomePage", "Open() Failed! Name:Home/UIHomePage"}},
 };
-INSTANTIATE_TEST_SUITE_P(UIManager, LoadFailures, ::testing::ValuesIn(kLoadFailures), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UIManager, LoadFailures, ::testing::ValuesIn(kLoadFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Panels, MissingUIRootIsAnErrorAndNothingLoads) {
     Engine::GameObject::Destroy(UIRoot::FindUIRoot());

@@ -63,7 +63,8 @@ const Placement kPlacements[] = {
     // More captions than the layout has buttons: the three there show, placed for four.
     {"Four", "a|b|c|d", {"a", "b", "c"}, {-315, -105, 105}},
 };
-INSTANTIATE_TEST_SUITE_P(UIMsgBox, MsgBoxButtons, ::testing::ValuesIn(kPlacements), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UIMsgBox, MsgBoxButtons, ::testing::ValuesIn(kPlacements),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MsgBox, ReopenedWithFewerCaptionsHidesTheRest) {
     UIAPI::ShowMsgBox("", "", "a|b|c");
@@ -87,7 +88,8 @@ TEST_F(MsgBox, TitleShowsOnlyWhenGiven) {
 
 TEST_F(MsgBox, PressedButtonIndexReachesTheCallback) {
     std::vector<int> answers;
-    UIAPI::ShowMsgBox("暂停", "是否退出这一局游戏？", "确定退出|继续游戏", [&](const std::any& a) { answers.push_back(UIMsgBox::ButtonIndex(a)); });
+    UIAPI::ShowMsgBox("暂停", "是否退出这一局游戏？", "确定退出|继续游戏",
+                      [&](const std::any& a) { answers.push_back(UIMsgBox::ButtonIndex(a)); });
     scope.RunFrame();
     Click(Box()->buttons[1]);
     EXPECT_EQ(answers, (std::vector<int>{1}));
@@ -103,7 +105,9 @@ TEST_F(MsgBox, SecondBoxCancelsTheFirstAndEachCallbackGetsItsOwnAnswer) {
     std::vector<std::string> calls;
     UIAPI::ShowMsgBox("暂停", "是否退出这一局游戏？", "确定退出|继续游戏",
                       [&](const std::any& a) { calls.push_back("pause " + std::to_string(UIMsgBox::ButtonIndex(a))); });
-    UIAPI::ShowMsgBox("", "upgrade", "sure", [&](const std::any& a) { calls.push_back("upgrade " + std::to_string(UIMsgBox::ButtonIndex(a))); });
+    UIAPI::ShowMsgBox("", "upgrade", "sure", [&](const std::any& a) {
+        calls.push_back("upgrade " + std::to_string(UIMsgBox::ButtonIndex(a)));
+    });
     EXPECT_EQ(calls, (std::vector<std::string>{"pause -1"}));
     EXPECT_TRUE(Box()->IsOpen());
     EXPECT_EQ(Box()->txtContent->text(), "upgrade");
@@ -116,7 +120,9 @@ TEST_F(MsgBox, CallbackThatOpensAnotherBoxLeavesThatBoxOpenWithItsOwnCallback) {
     std::vector<std::string> calls;
     UIAPI::ShowMsgBox("", "first", "ok", [&](const std::any& a) {
         calls.push_back("first " + std::to_string(UIMsgBox::ButtonIndex(a)));
-        UIAPI::ShowMsgBox("", "follow-up", "ok", [&](const std::any& b) { calls.push_back("follow-up " + std::to_string(UIMsgBox::ButtonIndex(b))); });
+        UIAPI::ShowMsgBox("", "follow-up", "ok", [&](const std::any& b) {
+            calls.push_back("follow-up " + std::to_string(UIMsgBox::ButtonIndex(b)));
+        });
     });
     Box()->OnBtnClick(0);
     EXPECT_TRUE(Box()->IsOpen());

@@ -22,8 +22,8 @@ std::optional<Engine::Bitmap> Shoot(const std::string& script, const std::string
     fs::remove(picture);
     const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(VERMIO_EXE) +
                                 "' --ui-demo --fixed-fps 60 --window 1280x720 --frames 200 --script '" +
-                                (fs::path(VERMIO_SOURCE_DIR) / "tests/ui" / script).string() + "' --data-dir '" + data.string() + "' > " +
-                                keep + ".log 2>&1";
+                                (fs::path(VERMIO_SOURCE_DIR) / "tests/ui" / script).string() + "' --data-dir '" +
+                                data.string() + "' > " + keep + ".log 2>&1";
     const int rc = std::system(command.c_str());
     fs::remove_all(data);
     EXPECT_EQ(rc, 0) << command;

@@ -29,10 +29,13 @@ TEST_F(FoodViewTest, ItemsLieAtTheirPlaceSizedByKind) {
         float lo, hi;
     };
     const Case cases[] = {
-        {NormalFood::TYPE_NORMAL_FOOD, 0.3f, 0.4f},  {NormalFood::TYPE_SNAKEBODY_FOOD, 0.5f, 0.7f},
+        {NormalFood::TYPE_NORMAL_FOOD, 0.3f, 0.4f},
+        {NormalFood::TYPE_SNAKEBODY_FOOD, 0.5f, 0.7f},
         {7, 0.5f, 0.7f},  // any other kind counts as large food
-        {NormalFood::TYPE_MAGNET_FOOD, 0.45f, 0.45f}, {NormalFood::TYPE_MAGNIFIER_FOOD, 0.45f, 0.45f},
-        {NormalFood::TYPE_MUL_FOOD, 0.45f, 0.45f},    {NormalFood::TYPE_SPEEDUP_FOOD, 0.45f, 0.45f},
+        {NormalFood::TYPE_MAGNET_FOOD, 0.45f, 0.45f},
+        {NormalFood::TYPE_MAGNIFIER_FOOD, 0.45f, 0.45f},
+        {NormalFood::TYPE_MUL_FOOD, 0.45f, 0.45f},
+        {NormalFood::TYPE_SPEEDUP_FOOD, 0.45f, 0.45f},
         {NormalFood::TYPE_COIN_FOOD, 0.45f, 0.45f},
     };
     for (const Case& c : cases) {

@@ -87,9 +87,9 @@ TEST_F(InputTest, KeysSendOneKeyWhenPressedAndOneWhenReleased) {
         float down, up;
     };
     const Case cases[] = {
-        {Engine::KeyCode::A, GameVKey::MoveX, -1, 0},        {Engine::KeyCode::D, GameVKey::MoveX, 1, 0},
-        {Engine::KeyCode::W, GameVKey::MoveY, 1, 0},         {Engine::KeyCode::S, GameVKey::MoveY, -1, 0},
-        {Engine::KeyCode::Space, GameVKey::SpeedUp, 6, 3},   {Engine::KeyCode::LeftArrow, GameVKey::MoveX, -1, 0},
+        {Engine::KeyCode::A, GameVKey::MoveX, -1, 0},      {Engine::KeyCode::D, GameVKey::MoveX, 1, 0},
+        {Engine::KeyCode::W, GameVKey::MoveY, 1, 0},       {Engine::KeyCode::S, GameVKey::MoveY, -1, 0},
+        {Engine::KeyCode::Space, GameVKey::SpeedUp, 6, 3}, {Engine::KeyCode::LeftArrow, GameVKey::MoveX, -1, 0},
         {Engine::KeyCode::UpArrow, GameVKey::MoveY, 1, 0},
     };
     for (const Case& c : cases) {

@@ -23,8 +23,8 @@ TEST(ArenaScreenshot, TenSecondsOfPlayMakeARealPicture) {
     const fs::path data = fs::temp_directory_path() / ("vermio-screenshot-" + std::to_string(::getpid()));
     fs::remove(picture);
     const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(VERMIO_EXE) +
-                                "' --arena --seed 6 --fixed-fps 60 --window 1280x720 --frames 6000 --script '" + script.string() +
-                                "' --data-dir '" + data.string() + "' > arena_screenshot.log 2>&1";
+                                "' --arena --seed 6 --fixed-fps 60 --window 1280x720 --frames 6000 --script '" +
+                                script.string() + "' --data-dir '" + data.string() + "' > arena_screenshot.log 2>&1";
     const int rc = std::system(command.c_str());
     fs::remove_all(data);
     ASSERT_EQ(rc, 0) << command << " (see arena_screenshot.log)";

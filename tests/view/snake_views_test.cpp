@@ -101,7 +101,8 @@ TEST_F(SnakeViewTest, TheGlareRunsAlongTheBodyOnlyWhileSpeedingUp) {
             if (!g) return;
             ++bodies;
             const Data::SnakeData& d = s->SnakeData();
-            const bool want = View::VSnakeNodeGlare::GlareLit(gm.Context()->currentFrameIndex, d.length, n->Index(), d.keyStep);
+            const bool want =
+                View::VSnakeNodeGlare::GlareLit(gm.Context()->currentFrameIndex, d.length, n->Index(), d.keyStep);
             EXPECT_EQ(g->speedupEffect->activeSelf(), want) << "node " << n->Index();
             lit += want;
         });

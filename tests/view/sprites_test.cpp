@@ -20,7 +20,8 @@ std::uint64_t PixelHash(const Engine::Sprite& s) {
     const Engine::Texture* t = s.texture();
     std::uint64_t h = 1469598103934665603ull;
     const std::uint8_t* p = t->pixels();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(t->width()) * t->height() * 4; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(t->width()) * t->height() * 4; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
     return h;
 }
 
@@ -87,8 +88,8 @@ TEST_F(SpritesTest, FoodSeaPicturesAndToolsAreAllDifferent) {
 }
 
 TEST_F(SpritesTest, NumbersOutsideTheSetsMakeNothing) {
-    for (const char* path : {"food/Textures/food_23", "food/Textures/food_-1", "food/sea/tcs_fj_0", "food/sea/tcs_fj_19",
-                             "food/Textures/tool_rocket", "map/Textures/moonBg"})
+    for (const char* path : {"food/Textures/food_23", "food/Textures/food_-1", "food/sea/tcs_fj_0",
+                             "food/sea/tcs_fj_19", "food/Textures/tool_rocket", "map/Textures/moonBg"})
         EXPECT_EQ(Engine::Resources::TryLoadSprite(path), nullptr) << path;
     EXPECT_EQ(Sprites::ToolPath(1), "");
 }

@@ -36,9 +36,9 @@ public:
     // ---- life cycle ----
     bool Init(const AppOptions& options);  // headless or window backend as the options say
     bool Init(const AppOptions& options, std::unique_ptr<Backend> backend);  // a given backend
-    void RunFrame();     // one frame in the order above
-    int Run();           // frames until Quit or options.frames; returns the exit code (0)
-    void Shutdown();     // OnApplicationQuit, destroys every object, releases the backend
+    void RunFrame();                                                         // one frame in the order above
+    int Run();        // frames until Quit or options.frames; returns the exit code (0)
+    void Shutdown();  // OnApplicationQuit, destroys every object, releases the backend
     bool running() const { return m_running; }
 
     const AppOptions& options() const { return m_options; }
@@ -46,12 +46,12 @@ public:
     void SetFrameTime(double seconds);  // headless frame time (ignored by the window backend)
 
     // ---- for everyone (act on the current application) ----
-    static Application* current();          // nullptr when none is initialised
-    static void Quit();                     // the loop stops after the current frame
+    static Application* current();  // nullptr when none is initialised
+    static void Quit();             // the loop stops after the current frame
     static bool quitRequested();
-    static void NotifyPause(bool paused);   // OnApplicationPause on every active component
+    static void NotifyPause(bool paused);  // OnApplicationPause on every active component
     static bool isPaused();
-    static bool isHeadless();               // no application counts as headless
+    static bool isHeadless();                                                       // no application counts as headless
     static EventHandle AddFrameHook(FrameStage stage, std::function<void()> hook);  // in order added
     static bool RemoveFrameHook(FrameStage stage, EventHandle handle);
 

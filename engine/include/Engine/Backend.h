@@ -19,10 +19,10 @@ public:
     virtual void Shutdown() = 0;                       // releases everything Init made
     virtual bool headless() const = 0;
 
-    virtual double Now() const = 0;          // seconds on the backend's monotonic clock
-    virtual void WaitForNextFrame() = 0;     // frame pacing; headless: advance the virtual clock
-    virtual void PollEvents() = 0;           // feed pending input events to Input
-    virtual void Render() = 0;               // draw the frame and present it
+    virtual double Now() const = 0;       // seconds on the backend's monotonic clock
+    virtual void WaitForNextFrame() = 0;  // frame pacing; headless: advance the virtual clock
+    virtual void PollEvents() = 0;        // feed pending input events to Input
+    virtual void Render() = 0;            // draw the frame and present it
 };
 
 // Headless: no window, no audio device, null drawing; the clock advances by frameTime per frame.
@@ -37,7 +37,7 @@ public:
     void PollEvents() override {}
     void Render() override {}
 
-    void SetFrameTime(double seconds);                 // non-positive: ignored (logged)
+    void SetFrameTime(double seconds);  // non-positive: ignored (logged)
     double frameTime() const { return m_frameTime; }
     void Advance(double seconds) { m_now += seconds; }  // a stall, for tests
 

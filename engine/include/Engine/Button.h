@@ -17,22 +17,22 @@ public:
     enum class Transition : std::uint8_t { None, ColorTint, Scale };
 
     Transition transition = Transition::ColorTint;
-    Graphic* targetGraphic = nullptr;          // nullptr: the Graphic on this object, if any
+    Graphic* targetGraphic = nullptr;  // nullptr: the Graphic on this object, if any
     Color normalColor = Color::white();
     Color pressedColor = Color::FromRGBA8(200, 200, 200);
     Color disabledColor = Color::FromRGBA8(200, 200, 200, 128);
-    float pressedScale = 0.94f;                // Transition::Scale
+    float pressedScale = 0.94f;  // Transition::Scale
 
     bool interactable() const { return m_interactable; }
     void SetInteractable(bool value);
-    bool IsInteractable() const;               // own switch and every CanvasGroup above
+    bool IsInteractable() const;  // own switch and every CanvasGroup above
     bool isPressed() const { return m_pressed; }
 
     bool OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
     void Awake() override;
     void OnDisable() override;
-    void LateUpdate() override;                // applies the transition
+    void LateUpdate() override;  // applies the transition
 
 protected:
     Graphic* Target();
@@ -48,7 +48,7 @@ class Button : public Selectable {
 public:
     Event<> onClick;
     void OnPointerClick(PointerEventData& e) override;
-    void Press();                              // as if clicked (scripts, keyboard)
+    void Press();  // as if clicked (scripts, keyboard)
 };
 
 }  // namespace Engine

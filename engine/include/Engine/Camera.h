@@ -20,19 +20,19 @@ public:
     Color backgroundColor = Color::FromRGBA8(25, 30, 40);
     ClearFlags clearFlags = ClearFlags::SolidColor;
     float depth = 0;
-    Rect viewport{0, 0, 1, 1};       // normalised part of the screen
+    Rect viewport{0, 0, 1, 1};                // normalised part of the screen
     std::uint32_t cullingMask = 0xFFFFFFFFu;  // bit n draws objects whose layer is n
 
     void OnEnable() override;
     void OnDisable() override;
 
-    static Camera* main();           // the enabled camera with the lowest depth (first enabled on ties)
+    static Camera* main();  // the enabled camera with the lowest depth (first enabled on ties)
     static int allCamerasCount();
 
-    float aspect() const;                    // viewport width / height in pixels
-    Rect pixelRect() const;                  // viewport in screen pixels
-    float pixelsPerUnit() const;             // screen pixels per world unit
-    Rect visibleWorldRect() const;           // axis-aligned bounds of what this camera sees
+    float aspect() const;           // viewport width / height in pixels
+    Rect pixelRect() const;         // viewport in screen pixels
+    float pixelsPerUnit() const;    // screen pixels per world unit
+    Rect visibleWorldRect() const;  // axis-aligned bounds of what this camera sees
     Vector2 WorldToScreenPoint(Vector2 world) const;
     Vector2 ScreenToWorldPoint(Vector2 screen) const;
     Vector2 WorldToViewportPoint(Vector2 world) const;  // 0..1 inside the viewport

@@ -20,7 +20,9 @@
 
 namespace Engine {
 
-namespace detail { class UiPainter; }
+namespace detail {
+class UiPainter;
+}
 
 class Canvas : public Renderer {
 public:
@@ -29,10 +31,10 @@ public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Vector2 referenceResolution{1280, 720};
     float matchWidthOrHeight = 0.5f;
-    float pixelsPerUnit = 100;       // world-space canvases: canvas units per world unit (text sharpness)
+    float pixelsPerUnit = 100;  // world-space canvases: canvas units per world unit (text sharpness)
 
-    float scaleFactor() const;       // screen pixels per canvas unit (overlay); 1 for world space
-    Canvas* rootCanvas() const;      // the outermost canvas above (or this)
+    float scaleFactor() const;   // screen pixels per canvas unit (overlay); 1 for world space
+    Canvas* rootCanvas() const;  // the outermost canvas above (or this)
     bool isRootCanvas() const;
 
     void Awake() override;
@@ -41,14 +43,14 @@ public:
     void DrawWorld(detail::WorldPainter& painter) override;  // world-space canvases
 
     void OnDestroy() override;
-    void UpdateLayout();             // engine internal: fits an overlay root to the screen
+    void UpdateLayout();  // engine internal: fits an overlay root to the screen
 };
 
 // Base of drawn screen elements.
 class Graphic : public Component {
 public:
     Color color = Color::white();
-    bool raycastTarget = true;       // takes pointer hits (Engine/EventSystem.h)
+    bool raycastTarget = true;         // takes pointer hits (Engine/EventSystem.h)
     Color stateTint = Color::white();  // set by Selectable transitions; multiplies color when drawn
     Color drawColor() const { return color * stateTint; }
 
@@ -74,8 +76,8 @@ public:
 class CanvasGroup : public Component {
 public:
     float alpha = 1;
-    bool interactable = true;        // Selectables below ignore pointers when false
-    bool blocksRaycasts = true;      // false: the subtree is invisible to pointer hits
+    bool interactable = true;    // Selectables below ignore pointers when false
+    bool blocksRaycasts = true;  // false: the subtree is invisible to pointer hits
 };
 
 }  // namespace Engine

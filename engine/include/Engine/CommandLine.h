@@ -16,9 +16,9 @@ namespace Engine {
 
 // A flag the application adds (e.g. "--arena"). Without valueName it takes no value.
 struct ExtraFlag {
-    std::string name;       // with the dashes: "--lobby"
-    std::string valueName;  // "N", "FILE", ...; empty for a switch
-    std::string help;       // one line for --help
+    std::string name;                                   // with the dashes: "--lobby"
+    std::string valueName;                              // "N", "FILE", ...; empty for a switch
+    std::string help;                                   // one line for --help
     std::function<bool(std::string_view value)> apply;  // false: the value is bad
 };
 

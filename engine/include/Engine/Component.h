@@ -52,9 +52,12 @@ public:
     bool started() const { return m_started; }               // Start has run
     Ref<Component> GetRef() const { return Ref<Component>(this); }
 
-    template <typename T> T* GetComponent() const;                // forwards to the owner
-    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <typename T> T* GetComponentInParent() const;
+    template <typename T>
+    T* GetComponent() const;  // forwards to the owner
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent() const;
 
 private:
     friend class GameObject;
@@ -64,11 +67,11 @@ private:
     enum class Stage : std::uint8_t { New, Awoken, Destroyed };
 
     GameObject* m_gameObject = nullptr;
-    std::uint8_t m_hooks = 0;               // Hook bits the concrete type overrides
+    std::uint8_t m_hooks = 0;  // Hook bits the concrete type overrides
     Stage m_stage = Stage::New;
     bool m_enabled = true;
     bool m_started = false;
-    bool m_onEnableCalled = false;          // between OnEnable and OnDisable
+    bool m_onEnableCalled = false;  // between OnEnable and OnDisable
     bool m_startQueued = false;
     bool m_destroyQueued = false;
     std::int32_t m_listIndex[3] = {-1, -1, -1};  // position in the scene's per-hook lists
@@ -77,13 +80,11 @@ private:
 namespace detail {
 // Whether T overrides a hook: &T::Update names Component::Update unless T (or a base between)
 // declares its own. A hook declared non-public in T cannot be named here; count it as overridden.
-#define VERMIO_ENGINE_OVERRIDES(HOOK)                                                   \
-    template <typename T>                                                                 \
-    constexpr bool Overrides##HOOK() {                                                    \
-        if constexpr (requires { &T::HOOK; })                                             \
-            return !std::is_same_v<decltype(&T::HOOK), void (Component::*)()>;            \
-        else                                                                              \
-            return true;                                                                  \
+#define VERMIO_ENGINE_OVERRIDES(HOOK)                                                                            \
+    template <typename T>                                                                                        \
+    constexpr bool Overrides##HOOK() {                                                                           \
+        if constexpr (requires { &T::HOOK; }) return !std::is_same_v<decltype(&T::HOOK), void (Component::*)()>; \
+        else return true;                                                                                        \
     }
 VERMIO_ENGINE_OVERRIDES(FixedUpdate)
 VERMIO_ENGINE_OVERRIDES(Update)

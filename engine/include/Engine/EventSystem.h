@@ -24,13 +24,13 @@ namespace Engine {
 class Graphic;
 
 struct PointerEventData {
-    int pointerId = -1;              // see Engine/Input.h
-    Vector2 position;                // screen pixels now
-    Vector2 delta;                   // since the previous event of this pointer
-    Vector2 pressPosition;           // where it went down
+    int pointerId = -1;     // see Engine/Input.h
+    Vector2 position;       // screen pixels now
+    Vector2 delta;          // since the previous event of this pointer
+    Vector2 pressPosition;  // where it went down
     Vector2 scrollDelta;
     bool dragging = false;
-    GameObject* hit = nullptr;       // the object under the pointer (the Graphic's)
+    GameObject* hit = nullptr;  // the object under the pointer (the Graphic's)
 };
 
 // Implemented by components that take pointer input. Each hook returns whether it took the
@@ -46,30 +46,30 @@ public:
     virtual void OnDrag(PointerEventData&) {}
     virtual void OnEndDrag(PointerEventData&) {}
     virtual bool OnScroll(PointerEventData&) { return false; }
-    virtual void OnSelect() {}       // became the selected element (input fields)
+    virtual void OnSelect() {}  // became the selected element (input fields)
     virtual void OnDeselect() {}
     virtual bool Selectable() const { return false; }  // takes the selection when pressed
 };
 
 class EventSystem : public Component {
 public:
-    float dragThreshold = 10;        // pixels
+    float dragThreshold = 10;  // pixels
 
-    static EventSystem* current();   // nullptr until one exists
-    static EventSystem* Ensure();    // creates one (kept across scene loads) when there is none
+    static EventSystem* current();  // nullptr until one exists
+    static EventSystem* Ensure();   // creates one (kept across scene loads) when there is none
 
     // The topmost raycast target under a screen point, and the full list top first.
     GameObject* Raycast(Vector2 screen) const;
     void RaycastAll(Vector2 screen, std::vector<GameObject*>& out) const;
     bool IsPointerOverGameObject(int pointerId = -1) const;  // that pointer is pressed on, or hovers, UI
     GameObject* selected() const { return m_selected.Get(); }
-    void SetSelected(GameObject* object);    // OnDeselect / OnSelect as needed
+    void SetSelected(GameObject* object);            // OnDeselect / OnSelect as needed
     GameObject* pressedObject(int pointerId) const;  // the handler's object holding that pointer
 
     void Awake() override;
     void OnDestroy() override;
     void Update() override;
-    void Process();                  // handles this frame's pointer events (Update calls it)
+    void Process();  // handles this frame's pointer events (Update calls it)
 
 private:
     struct Pointer {
@@ -79,8 +79,8 @@ private:
         bool eligibleForClick = false;
         Vector2 position, pressPosition;
         Ref<GameObject> hit;
-        Ref<Component> press;        // the handler that took the press
-        Ref<Component> drag;         // the handler that accepts drags
+        Ref<Component> press;  // the handler that took the press
+        Ref<Component> drag;   // the handler that accepts drags
     };
     Pointer& PointerFor(int id);
     void HandleDown(Pointer& p, Vector2 pos);

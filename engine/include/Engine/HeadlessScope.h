@@ -19,10 +19,10 @@ public:
     HeadlessScope(const HeadlessScope&) = delete;
     HeadlessScope& operator=(const HeadlessScope&) = delete;
 
-    void RunFrames(int frames, double fps = 60);           // at this virtual frame rate
-    void RunFrame() { m_app.RunFrame(); }                  // one frame at the current rate
-    void RunSeconds(double seconds, double fps = 60);      // ceil(seconds * fps) frames
-    void Stall(double seconds);                            // the next frame sees a long delta
+    void RunFrames(int frames, double fps = 60);       // at this virtual frame rate
+    void RunFrame() { m_app.RunFrame(); }              // one frame at the current rate
+    void RunSeconds(double seconds, double fps = 60);  // ceil(seconds * fps) frames
+    void Stall(double seconds);                        // the next frame sees a long delta
 
     Application& app() { return m_app; }
     HeadlessBackend& backend();

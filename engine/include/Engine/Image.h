@@ -20,17 +20,23 @@ public:
     using FillOrigin = int;
 
     Sprite* sprite() const { return m_sprite; }
-    void SetSprite(Sprite* sprite) { m_sprite = sprite; m_owned.reset(); }
-    void SetSprite(std::shared_ptr<Sprite> sprite) { m_sprite = sprite.get(); m_owned = std::move(sprite); }
+    void SetSprite(Sprite* sprite) {
+        m_sprite = sprite;
+        m_owned.reset();
+    }
+    void SetSprite(std::shared_ptr<Sprite> sprite) {
+        m_sprite = sprite.get();
+        m_owned = std::move(sprite);
+    }
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
-    FillOrigin fillOrigin = 2;       // radial: starts at the top
-    float fillAmount = 1;            // 0..1
+    FillOrigin fillOrigin = 2;  // radial: starts at the top
+    float fillAmount = 1;       // 0..1
     bool fillClockwise = true;
     bool preserveAspect = false;
     float pixelsPerUnitMultiplier = 1;  // Sliced: larger values make the border thinner
 
-    void SetNativeSize();            // the sprite's pixel size (in canvas units)
+    void SetNativeSize();  // the sprite's pixel size (in canvas units)
     void Draw(detail::UiPainter& painter) override;
 
 private:

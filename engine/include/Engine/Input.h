@@ -19,15 +19,104 @@ namespace Engine {
 
 enum class KeyCode : std::uint16_t {
     None = 0,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    Space, Return, Escape, Backspace, Tab, Delete, Insert, Home, End, PageUp, PageDown,
-    LeftArrow, RightArrow, UpArrow, DownArrow,
-    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt, LeftCommand, RightCommand,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Minus, Equals, LeftBracket, RightBracket, Backslash, Semicolon, Quote, Comma, Period, Slash, BackQuote,
-    Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
-    KeypadEnter, KeypadPlus, KeypadMinus, KeypadMultiply, KeypadDivide, KeypadPeriod,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    Space,
+    Return,
+    Escape,
+    Backspace,
+    Tab,
+    Delete,
+    Insert,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    LeftArrow,
+    RightArrow,
+    UpArrow,
+    DownArrow,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    LeftAlt,
+    RightAlt,
+    LeftCommand,
+    RightCommand,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Minus,
+    Equals,
+    LeftBracket,
+    RightBracket,
+    Backslash,
+    Semicolon,
+    Quote,
+    Comma,
+    Period,
+    Slash,
+    BackQuote,
+    Keypad0,
+    Keypad1,
+    Keypad2,
+    Keypad3,
+    Keypad4,
+    Keypad5,
+    Keypad6,
+    Keypad7,
+    Keypad8,
+    Keypad9,
+    KeypadEnter,
+    KeypadPlus,
+    KeypadMinus,
+    KeypadMultiply,
+    KeypadDivide,
+    KeypadPeriod,
     Count
 };
 
@@ -37,8 +126,22 @@ KeyCode KeyCodeFromName(std::string_view name);
 std::string_view KeyCodeName(KeyCode key);
 
 enum class ControllerButton : std::uint8_t {
-    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-    DPadUp, DPadDown, DPadLeft, DPadRight, Count
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
+    Count
 };
 enum class ControllerAxis : std::uint8_t { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
 
@@ -58,7 +161,7 @@ struct PointerEvent {
     Kind kind = Kind::Move;
     int pointerId = -1;
     Vector2 position;
-    Vector2 scroll;         // Scroll: wheel delta (y up positive)
+    Vector2 scroll;  // Scroll: wheel delta (y up positive)
 };
 
 // One key transition (repeats included), in order; the raw material of text editing.
@@ -72,46 +175,46 @@ struct KeyEvent {
 namespace Input {
 
 // ---- keyboard ----
-bool GetKey(KeyCode key);          // held now
-bool GetKeyDown(KeyCode key);      // went down this frame
-bool GetKeyUp(KeyCode key);        // went up this frame
-bool anyKey();                     // some key or mouse button held
-bool anyKeyDown();                 // some key or mouse button went down this frame
+bool GetKey(KeyCode key);               // held now
+bool GetKeyDown(KeyCode key);           // went down this frame
+bool GetKeyUp(KeyCode key);             // went up this frame
+bool anyKey();                          // some key or mouse button held
+bool anyKeyDown();                      // some key or mouse button went down this frame
 std::span<const KeyEvent> keyEvents();  // this frame's key transitions, repeats included
 
 // ---- mouse ----
-Vector2 mousePosition();           // last known pointer position
-bool mousePresent();               // a mouse event has been seen
-bool GetMouseButton(int button);   // 0 left, 1 right, 2 middle
+Vector2 mousePosition();          // last known pointer position
+bool mousePresent();              // a mouse event has been seen
+bool GetMouseButton(int button);  // 0 left, 1 right, 2 middle
 bool GetMouseButtonDown(int button);
 bool GetMouseButtonUp(int button);
-Vector2 mouseScrollDelta();        // this frame's wheel movement
+Vector2 mouseScrollDelta();  // this frame's wheel movement
 
 // ---- touch ----
-int touchCount();                  // touches active this frame (those that ended this frame too)
-Touch GetTouch(int index);         // 0 <= index < touchCount()
+int touchCount();           // touches active this frame (those that ended this frame too)
+Touch GetTouch(int index);  // 0 <= index < touchCount()
 
 // ---- pointers (mouse and touch together, for the event system) ----
 std::span<const PointerEvent> pointerEvents();  // this frame's, in order
 
 // ---- game controllers (SDL game controller mapping; the first connected one unless indexed) ----
 int controllerCount();
-bool GetControllerButton(ControllerButton button, int controller = -1);      // -1: any controller
+bool GetControllerButton(ControllerButton button, int controller = -1);  // -1: any controller
 bool GetControllerButtonDown(ControllerButton button, int controller = -1);
 bool GetControllerButtonUp(ControllerButton button, int controller = -1);
 float GetControllerAxis(ControllerAxis axis, int controller = -1);  // -1..1 (triggers 0..1), y up
 Vector2 GetControllerStick(bool left = true, int controller = -1);  // dead zone applied, length <= 1
-float controllerDeadZone();                    // 0.2 of full deflection
-Event<int>& controllerConnected();             // raised with the controller's index
+float controllerDeadZone();                                         // 0.2 of full deflection
+Event<int>& controllerConnected();                                  // raised with the controller's index
 Event<int>& controllerDisconnected();
 
 // ---- text entry (SDL text input with IME composition) ----
-void StartTextInput(Rect caretScreenRect);     // the IME candidate window goes near the caret
+void StartTextInput(Rect caretScreenRect);  // the IME candidate window goes near the caret
 void StopTextInput();
 bool textInputActive();
-std::string_view inputString();                // text committed this frame (UTF-8)
-std::string_view compositionString();          // IME pre-edit text now ("" when none)
-int compositionCursor();                       // caret inside the composition, in code points
+std::string_view inputString();        // text committed this frame (UTF-8)
+std::string_view compositionString();  // IME pre-edit text now ("" when none)
+int compositionCursor();               // caret inside the composition, in code points
 
 // ---- feeding (backends, scripts, tests) ----
 void InjectKey(KeyCode key, bool down, bool repeat = false);
@@ -125,7 +228,7 @@ void InjectControllerAdded(int controller);
 void InjectControllerRemoved(int controller);
 void InjectControllerButton(int controller, ControllerButton button, bool down);
 void InjectControllerAxis(int controller, ControllerAxis axis, float value);  // y up for sticks
-void ResetAll();                               // releases everything (focus lost, tests)
+void ResetAll();                                                              // releases everything (focus lost, tests)
 
 }  // namespace Input
 

@@ -23,20 +23,20 @@ public:
 
     Text* textComponent = nullptr;
     Graphic* placeholder = nullptr;
-    int characterLimit = 0;                    // code points; 0: no limit
+    int characterLimit = 0;  // code points; 0: no limit
     ContentType contentType = ContentType::Standard;
     Color caretColor = Color::FromRGBA8(40, 40, 40);
-    float caretBlinkRate = 0.85f;              // blinks per second
+    float caretBlinkRate = 0.85f;  // blinks per second
     Event<const std::string&> onValueChanged;
     Event<const std::string&> onEndEdit;
     Event<const std::string&> onSubmit;
 
     const std::string& text() const { return m_text; }
-    void SetText(std::string text);            // cut to the limit and filtered; raises onValueChanged if changed
+    void SetText(std::string text);  // cut to the limit and filtered; raises onValueChanged if changed
     bool isFocused() const { return m_focused; }
     int caretPosition() const { return m_caret; }  // code points from the start
     void SetCaretPosition(int position);
-    void ActivateInputField();                 // selects it (as a press does)
+    void ActivateInputField();  // selects it (as a press does)
     void DeactivateInputField();
     std::string_view composition() const { return m_composition; }
 
@@ -49,7 +49,7 @@ public:
     void OnDisable() override;
 
     // Editing steps, public for tests and scripts.
-    void Insert(std::string_view utf8);        // at the caret, filtered, within the limit
+    void Insert(std::string_view utf8);  // at the caret, filtered, within the limit
     void Backspace();
     void DeleteForward();
 

@@ -32,18 +32,18 @@ public:
     bool GetBool(std::string_view key, bool fallback = false) const;
     Vector2 GetVector2(std::string_view key, Vector2 fallback = {}) const;
     Color GetColor(std::string_view key, Color fallback = Color::white()) const;  // "#RRGGBB[AA]" or [r,g,b,a] 0..1
-    std::string Dump() const;         // the JSON text, for logs
+    std::string Dump() const;                                                     // the JSON text, for logs
 
 private:
-    const void* m_json;               // nlohmann::json
+    const void* m_json;  // nlohmann::json
 };
 
 // A control's event calling a panel handler by name, e.g. {"onClick": "OnBtnClick(1)"}.
 class EventBinding : public Component {
 public:
-    std::string event;                // "onClick", "onValueChanged", "onEndEdit", "onSubmit"
-    std::string handler;              // "OnBtnClick"
-    std::string argument;             // "1" (the text between the parentheses), or ""
+    std::string event;     // "onClick", "onValueChanged", "onEndEdit", "onSubmit"
+    std::string handler;   // "OnBtnClick"
+    std::string argument;  // "1" (the text between the parentheses), or ""
 };
 
 namespace Layout {
@@ -51,14 +51,15 @@ namespace Layout {
 // Builds an element tree from layout JSON; nullptr and an error (with the element's path)
 // for malformed input. `source` names the file in messages.
 GameObject* Build(std::string_view json, GameObject* parent, std::string_view source, std::string* error = nullptr);
-void InstallLoader();                 // makes Resources instantiate assets/ui/*.json (idempotent)
+void InstallLoader();  // makes Resources instantiate assets/ui/*.json (idempotent)
 
 // Component types a layout may name in "components": [{"type": "UIMsgBox", ...}].
 using ComponentFactory = std::function<Component*(GameObject* element, const LayoutProps& props)>;
 void RegisterComponent(std::string type, ComponentFactory factory);  // replaces an earlier one
 template <typename T>
 void RegisterComponent(std::string type) {
-    RegisterComponent(std::move(type), [](GameObject* go, const LayoutProps&) -> Component* { return go->AddComponent<T>(); });
+    RegisterComponent(std::move(type),
+                      [](GameObject* go, const LayoutProps&) -> Component* { return go->AddComponent<T>(); });
 }
 bool HasComponentType(std::string_view type);
 

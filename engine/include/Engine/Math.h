@@ -15,7 +15,7 @@ struct Vector2 {
     constexpr Vector2() = default;
     constexpr Vector2(float x_, float y_) : x(x_), y(y_) {}
 
-    float magnitude() const { return std::sqrt(x * x + y * y); }     // length
+    float magnitude() const { return std::sqrt(x * x + y * y); }    // length
     constexpr float sqrMagnitude() const { return x * x + y * y; }  // squared length (no sqrt)
     Vector2 normalized() const;                                     // unit length; zero stays zero
     void Normalize() { *this = normalized(); }                      // in place
@@ -60,8 +60,7 @@ struct Color {
     static constexpr Color red() { return {1, 0, 0, 1}; }
     static constexpr Color green() { return {0, 1, 0, 1}; }
     static constexpr Color blue() { return {0, 0, 1, 1}; }
-    static constexpr Color FromRGBA8(std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                                     std::uint8_t a = 255) {
+    static constexpr Color FromRGBA8(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
         return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
     }
     static constexpr Color FromHex(std::uint32_t rgba) {  // 0xRRGGBBAA
@@ -69,7 +68,7 @@ struct Color {
                          static_cast<std::uint8_t>(rgba >> 8), static_cast<std::uint8_t>(rgba));
     }
     static constexpr Color Lerp(Color x, Color y, float t);  // t clamped to [0, 1]
-    std::uint32_t ToRGBA8() const;                            // 0xRRGGBBAA, channels clamped
+    std::uint32_t ToRGBA8() const;                           // 0xRRGGBBAA, channels clamped
 
     constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
     constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
@@ -104,13 +103,15 @@ inline constexpr float Rad2Deg = 180.0f / PI;
 inline constexpr float Epsilon = 1.17549435e-38f;  // smallest normal float
 
 template <typename T>
-constexpr T Clamp(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
+constexpr T Clamp(T v, T lo, T hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 constexpr float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 constexpr float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
 constexpr float Sign(float v) { return v >= 0 ? 1.0f : -1.0f; }  // 0 counts as positive
-inline bool Approximately(float a, float b) {                   // relative tolerance
+inline bool Approximately(float a, float b) {                    // relative tolerance
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), Epsilon * 8);
 }
 inline float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }

@@ -31,35 +31,35 @@ class CanvasGroup;
 enum class AnimChannel { PosX, PosY, Scale, Rotation, Alpha };
 
 struct AnimKey {
-    float time = 0;              // seconds from the clip's start
+    float time = 0;  // seconds from the clip's start
     float value = 0;
-    Ease ease = Ease::Linear;    // the curve from the previous key to this one
+    Ease ease = Ease::Linear;  // the curve from the previous key to this one
 };
 
 struct AnimTrack {
-    std::string part;            // child name (searched in the whole subtree); empty: the object
+    std::string part;  // child name (searched in the whole subtree); empty: the object
     AnimChannel channel = AnimChannel::PosX;
-    std::vector<AnimKey> keys;   // by rising time; before the first key its value holds
+    std::vector<AnimKey> keys;  // by rising time; before the first key its value holds
 };
 
 struct AnimClip {
     std::string name;
-    float duration = 0;          // 0: the last key's time
+    float duration = 0;  // 0: the last key's time
     bool loop = false;
     std::vector<AnimTrack> tracks;
 };
 
 class PartAnimation : public Component {
 public:
-    bool unscaledTime = false;   // true: plays on while the game's time scale is 0
+    bool unscaledTime = false;             // true: plays on while the game's time scale is 0
     Event<const std::string&> onComplete;  // a one-shot clip reached its end (clip name)
 
-    void AddClip(AnimClip clip);           // replaces a clip of the same name
+    void AddClip(AnimClip clip);  // replaces a clip of the same name
     bool HasClip(std::string_view name) const;
-    bool Play(std::string_view name);      // from its start; false for an unknown clip
+    bool Play(std::string_view name);  // from its start; false for an unknown clip
     bool Play(std::string_view name, bool loop);
-    void Stop();                           // stays at the current pose
-    void Sample(float time);               // poses the current clip at `time`
+    void Stop();              // stays at the current pose
+    void Sample(float time);  // poses the current clip at `time`
 
     bool IsPlaying() const { return m_playing; }
     const std::string& CurrentClip() const;  // "" when none played yet

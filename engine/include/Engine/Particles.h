@@ -15,7 +15,7 @@
 
 namespace Engine {
 
-struct MinMax {                      // a value drawn uniformly between min and max
+struct MinMax {  // a value drawn uniformly between min and max
     float min = 0, max = 0;
     MinMax() = default;
     MinMax(float v) : min(v), max(v) {}
@@ -27,35 +27,35 @@ public:
     enum class SimulationSpace : std::uint8_t { Local, World };
 
     // ---- main ----
-    float duration = 5;              // seconds of one emission cycle
+    float duration = 5;  // seconds of one emission cycle
     bool loop = true;
     bool playOnAwake = true;
     MinMax startLifetime{1.0f};
     float startLifetimeMultiplier = 1;  // scales every new particle's lifetime
-    MinMax startSpeed{1.0f};         // world units per second
-    MinMax startSize{0.2f};          // world units
-    MinMax startRotation{0.0f};      // degrees
-    MinMax angularVelocity{0.0f};    // degrees per second
+    MinMax startSpeed{1.0f};            // world units per second
+    MinMax startSize{0.2f};             // world units
+    MinMax startRotation{0.0f};         // degrees
+    MinMax angularVelocity{0.0f};       // degrees per second
     Color startColorMin = Color::white(), startColorMax = Color::white();
-    Vector2 gravity;                 // world units per second squared
+    Vector2 gravity;  // world units per second squared
     SimulationSpace simulationSpace = SimulationSpace::World;
-    int maxParticles = 200;          // read once, at Awake
+    int maxParticles = 200;  // read once, at Awake
     // ---- emission and shape ----
-    float rateOverTime = 10;         // particles per second
-    float rateOverDistance = 0;      // particles per world unit the emitter moves
-    float shapeRadius = 0;           // birth inside this circle
-    float shapeAngle = 360;          // directions within this cone around the emitter's up (degrees)
+    float rateOverTime = 10;     // particles per second
+    float rateOverDistance = 0;  // particles per world unit the emitter moves
+    float shapeRadius = 0;       // birth inside this circle
+    float shapeAngle = 360;      // directions within this cone around the emitter's up (degrees)
     // ---- over lifetime (start -> end, linear) ----
-    float sizeOverLifetime = 1;      // size multiplier at the end of life
+    float sizeOverLifetime = 1;                // size multiplier at the end of life
     Color colorOverLifetime = Color::white();  // tint at the end of life (multiplies start colour)
     // ---- look ----
-    Sprite* sprite = nullptr;        // nullptr: a soft round dot
+    Sprite* sprite = nullptr;  // nullptr: a soft round dot
 
-    void Play();                     // starts (or resumes) emitting
-    void Stop(bool clear = false);   // stops emitting; live particles fade out unless clear
+    void Play();                    // starts (or resumes) emitting
+    void Stop(bool clear = false);  // stops emitting; live particles fade out unless clear
     void Clear();
-    void Emit(int count);            // now, whatever the state
-    void Simulate(float seconds);    // advances by `seconds` (tests and warm-up)
+    void Emit(int count);          // now, whatever the state
+    void Simulate(float seconds);  // advances by `seconds` (tests and warm-up)
     bool isPlaying() const { return m_playing; }
     bool isEmitting() const { return m_playing; }
     int particleCount() const { return static_cast<int>(m_alive); }
@@ -74,7 +74,7 @@ private:
     float RandomRange(float lo, float hi);
     void SpawnOne(Vector2 emitterWorld, float emitterRotation);
 
-    std::vector<Particle> m_particles;   // first m_alive are live
+    std::vector<Particle> m_particles;  // first m_alive are live
     std::size_t m_alive = 0;
     bool m_playing = false;
     float m_cycleTime = 0;

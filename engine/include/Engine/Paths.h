@@ -19,21 +19,21 @@
 namespace Engine::Paths {
 
 // --- data directory
-const std::filesystem::path& DataDir();         // created on demand (an error line if it cannot be)
-void SetDataDir(std::filesystem::path dir);     // --data-dir; empty restores the default
+const std::filesystem::path& DataDir();                 // created on demand (an error line if it cannot be)
+void SetDataDir(std::filesystem::path dir);             // --data-dir; empty restores the default
 std::filesystem::path DataFile(std::string_view name);  // DataDir() / name
 
 // --- assets directory
 const std::filesystem::path& AssetsDir();
-void SetAssetsDir(std::filesystem::path dir);   // empty restores the search above
+void SetAssetsDir(std::filesystem::path dir);  // empty restores the search above
 
 // --- language and version
-std::string SystemLanguage();                   // short code, see above
-void SetLanguage(std::string code);             // --lang (any locale form); empty restores the locale
+std::string SystemLanguage();                             // short code, see above
+void SetLanguage(std::string code);                       // --lang (any locale form); empty restores the locale
 std::string LanguageFromLocale(std::string_view locale);  // "zh_HK.UTF-8" -> "zh-TW", "C" -> "en"
-std::string AppVersion();                       // e.g. "0.1.0"
+std::string AppVersion();                                 // e.g. "0.1.0"
 
-std::filesystem::path ExecutableDir();          // folder of the running program
+std::filesystem::path ExecutableDir();  // folder of the running program
 // The folders searched for the assets, in order, for a program in exeDir.
 std::vector<std::filesystem::path> AssetsSearchPath(const std::filesystem::path& exeDir);
 

@@ -31,9 +31,9 @@ void Save();  // sets are already durable; this only folds the log back into the
 
 // --- store
 bool OpenFile(const std::filesystem::path& path);  // a store file of its own (tools, tests)
-void UseMemoryStore();                              // an empty store that is never written (tests)
-void Close();                                       // the next call reopens the data directory's store
-std::filesystem::path StorePath();                  // the open file; empty for the memory store
+void UseMemoryStore();                             // an empty store that is never written (tests)
+void Close();                                      // the next call reopens the data directory's store
+std::filesystem::path StorePath();                 // the open file; empty for the memory store
 
 // Sound: the store works. Recovered: the file was damaged, is kept aside, and the store
 // started again from what could still be read (some values may be back at their defaults).

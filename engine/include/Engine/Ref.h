@@ -36,7 +36,7 @@ public:
 
     std::uint32_t handleIndex() const { return m_handleIndex; }            // slot in the table
     std::uint32_t handleGeneration() const { return m_handleGeneration; }  // current generation
-    std::uint64_t instanceId() const {  // unique among live objects, never 0
+    std::uint64_t instanceId() const {                                     // unique among live objects, never 0
         return std::uint64_t{m_handleGeneration} << 32 | m_handleIndex;
     }
 
@@ -59,8 +59,8 @@ public:
         }
     }
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : m_index(other.index()), m_generation(other.generation()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+        : m_index(other.index()), m_generation(other.generation()) {}
 
     T* Get() const {  // nullptr once the object is destroyed (or when none)
         Object* o = detail::ResolveHandle(m_index, m_generation);
@@ -69,8 +69,8 @@ public:
     explicit operator bool() const { return Get() != nullptr; }  // "still exists"
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
-    void Reset() { m_index = m_generation = 0; }                   // back to none
-    bool isNone() const { return m_index == 0; }                   // never pointed anywhere
+    void Reset() { m_index = m_generation = 0; }  // back to none
+    bool isNone() const { return m_index == 0; }  // never pointed anywhere
     bool operator==(const Ref& o) const { return m_index == o.m_index && m_generation == o.m_generation; }
     bool operator==(const T* o) const { return Get() == o; }
 

@@ -29,15 +29,15 @@ enum class AssetKind { None, Prefab, Sprite, Clip, Text };
 class AsyncLoad {
 public:
     AsyncLoad() = default;
-    bool isDone() const;                  // true from the completing frame on
+    bool isDone() const;  // true from the completing frame on
     const std::string& path() const;
-    AssetKind kind() const;               // what the path named (None: nothing; valid when done)
-    Sprite* sprite() const;               // the sprite, when kind() == Sprite
-    AudioClip* clip() const;              // the clip, when kind() == Clip
-    const std::string* text() const;      // the text, when kind() == Text
-    GameObject* Instantiate(GameObject* parent = nullptr) const;  // a new instance, when Prefab
+    AssetKind kind() const;           // what the path named (None: nothing; valid when done)
+    Sprite* sprite() const;           // the sprite, when kind() == Sprite
+    AudioClip* clip() const;          // the clip, when kind() == Clip
+    const std::string* text() const;  // the text, when kind() == Text
+    GameObject* Instantiate(GameObject* parent = nullptr) const;             // a new instance, when Prefab
     void OnCompleted(std::function<void(const AsyncLoad&)> callback) const;  // now if already done
-    std::shared_ptr<const AsyncOperation> operation() const;       // for WaitFor / polling
+    std::shared_ptr<const AsyncOperation> operation() const;                 // for WaitFor / polling
 
     // co_await Resources::LoadAsync(path) yields the finished AsyncLoad.
     bool await_ready() const { return isDone(); }
@@ -67,7 +67,7 @@ namespace Resources {
 using PrefabBuilder = std::function<GameObject*(GameObject* parent)>;
 void RegisterPrefab(std::string path, PrefabBuilder builder);  // replaces an earlier one
 void UnregisterPrefab(std::string_view path);
-bool HasPrefab(std::string_view path);          // a builder or a layout file answers the path
+bool HasPrefab(std::string_view path);  // a builder or a layout file answers the path
 GameObject* Instantiate(std::string_view path, GameObject* parent = nullptr);  // nullptr + error if unknown
 
 // ---- screen layouts (the UI helper installs the loader) ----
@@ -78,10 +78,10 @@ void SetLayoutLoader(LayoutLoader loader);
 std::optional<std::filesystem::path> LayoutFile(std::string_view path);  // the file used, if any
 
 // ---- text assets ----
-std::optional<std::string> LoadText(std::string_view path);  // nullopt + error if missing
+std::optional<std::string> LoadText(std::string_view path);             // nullopt + error if missing
 std::optional<std::filesystem::path> FindAsset(std::string_view path);  // the file, or nullopt quietly
-std::filesystem::path AssetsDir();                 // assets/ of this installation (or the set one)
-void SetAssetsDir(std::filesystem::path dir);      // tests and tools; empty restores the default
+std::filesystem::path AssetsDir();                                      // assets/ of this installation (or the set one)
+void SetAssetsDir(std::filesystem::path dir);                           // tests and tools; empty restores the default
 
 // ---- generated pictures and sounds ----
 // A generator answers every path under its prefix (the longest matching prefix wins) and returns
@@ -90,14 +90,14 @@ using SpriteGenerator = std::function<std::shared_ptr<Sprite>(std::string_view p
 using ClipGenerator = std::function<std::shared_ptr<AudioClip>(std::string_view path)>;
 void RegisterSpriteGenerator(std::string prefix, SpriteGenerator generator);
 void RegisterClipGenerator(std::string prefix, ClipGenerator generator);
-Sprite* LoadSprite(std::string_view path);         // cached; nullptr + error if nothing makes it
-AudioClip* LoadClip(std::string_view path);        // cached; nullptr + error if nothing makes it
-Sprite* TryLoadSprite(std::string_view path);      // the same without the error line
+Sprite* LoadSprite(std::string_view path);     // cached; nullptr + error if nothing makes it
+AudioClip* LoadClip(std::string_view path);    // cached; nullptr + error if nothing makes it
+Sprite* TryLoadSprite(std::string_view path);  // the same without the error line
 AudioClip* TryLoadClip(std::string_view path);
 
 // ---- asynchronous loads ----
-AsyncLoad LoadAsync(std::string_view path);        // completes on a later frame, after Update
-AssetKind KindOf(std::string_view path);           // what the path names now (prefab first)
+AsyncLoad LoadAsync(std::string_view path);  // completes on a later frame, after Update
+AssetKind KindOf(std::string_view path);     // what the path names now (prefab first)
 
 // ---- housekeeping ----
 void ClearCache();          // drops cached sprites and clips (the backend is going away)

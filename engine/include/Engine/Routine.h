@@ -44,8 +44,8 @@ public:
     using Handle = std::coroutine_handle<promise_type>;
 
     struct promise_type {
-        std::uint32_t slot = 0;     // scheduler record this routine (or its caller) runs in
-        Handle parent;              // the routine awaiting this one, if nested
+        std::uint32_t slot = 0;  // scheduler record this routine (or its caller) runs in
+        Handle parent;           // the routine awaiting this one, if nested
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
@@ -126,7 +126,7 @@ struct WaitFor {
 
 // ---- hosting ------------------------------------------------------------------------------
 RoutineHandle StartRoutine(GameObject* host, Routine routine);  // none (and an error) without host
-void StopRoutine(RoutineHandle handle);                          // stale or none: nothing
+void StopRoutine(RoutineHandle handle);                         // stale or none: nothing
 void StopAllRoutines(GameObject* host);
 bool IsRoutineRunning(RoutineHandle handle);
 int RoutineCount(const GameObject* host = nullptr);  // live routines (of one host, or all)

@@ -18,11 +18,11 @@ namespace SceneManager {
 using SceneBuilder = std::function<void()>;
 
 void RegisterScene(std::string name, SceneBuilder builder);  // replaces an earlier builder
-bool HasScene(std::string_view name);                         // registered (or "Main")
-bool LoadScene(std::string name);       // false and an error line for an unknown name
-const std::string& ActiveSceneName();   // "Main" until a load has completed
-bool isLoading();                       // a load is waiting for the next frame
-Event<const std::string&>& sceneLoaded();  // raised on the frame the load completes
+bool HasScene(std::string_view name);                        // registered (or "Main")
+bool LoadScene(std::string name);                            // false and an error line for an unknown name
+const std::string& ActiveSceneName();                        // "Main" until a load has completed
+bool isLoading();                                            // a load is waiting for the next frame
+Event<const std::string&>& sceneLoaded();                    // raised on the frame the load completes
 
 }  // namespace SceneManager
 

@@ -9,14 +9,14 @@
 
 namespace Engine::Screen {
 
-int width();                  // pixels
-int height();                 // pixels
-Vector2 size();               // {width, height}
-float aspect();               // width / height
-float dpi();                  // dots per inch the system reports (96 when unknown or headless)
+int width();     // pixels
+int height();    // pixels
+Vector2 size();  // {width, height}
+float aspect();  // width / height
+float dpi();     // dots per inch the system reports (96 when unknown or headless)
 bool fullScreen();
-void SetFullScreen(bool fullscreen);         // window backend only; ignored headless
-void SetWindowSize(int width, int height);   // window backend; headless: the reported size changes
-Rect safeArea();              // the part of the screen free of notches; the whole screen here
+void SetFullScreen(bool fullscreen);        // window backend only; ignored headless
+void SetWindowSize(int width, int height);  // window backend; headless: the reported size changes
+Rect safeArea();                            // the part of the screen free of notches; the whole screen here
 
 }  // namespace Engine::Screen

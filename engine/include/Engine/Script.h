@@ -27,16 +27,32 @@ namespace Engine {
 
 struct ScriptCommand {
     enum class Kind : std::uint8_t {
-        WaitFrames, WaitSeconds, KeyDown, KeyUp, KeyPress, ClickNamed, ClickPoint, MouseMove,
-        MouseDown, MouseUp, Joystick, BoostDown, BoostUp, BoostPress, Type, Screenshot, Log, Quit
+        WaitFrames,
+        WaitSeconds,
+        KeyDown,
+        KeyUp,
+        KeyPress,
+        ClickNamed,
+        ClickPoint,
+        MouseMove,
+        MouseDown,
+        MouseUp,
+        Joystick,
+        BoostDown,
+        BoostUp,
+        BoostPress,
+        Type,
+        Screenshot,
+        Log,
+        Quit
     };
     Kind kind = Kind::WaitFrames;
-    int line = 0;                     // 1-based line in the file
-    int frames = 0;                   // WaitFrames
-    float seconds = 0;                // WaitSeconds
-    KeyCode key = KeyCode::None;      // Key*
-    std::string text;                 // ClickNamed target, Type text, Screenshot path, Log text
-    Vector2 vector;                   // ClickPoint/Mouse* (pixels from the top left), Joystick
+    int line = 0;                 // 1-based line in the file
+    int frames = 0;               // WaitFrames
+    float seconds = 0;            // WaitSeconds
+    KeyCode key = KeyCode::None;  // Key*
+    std::string text;             // ClickNamed target, Type text, Screenshot path, Log text
+    Vector2 vector;               // ClickPoint/Mouse* (pixels from the top left), Joystick
 };
 
 struct ScriptParseResult {
@@ -54,7 +70,7 @@ public:
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-    void Step();                      // runs what is due this frame (the input stage calls it)
+    void Step();  // runs what is due this frame (the input stage calls it)
     bool finished() const { return m_next >= m_commands.size() && m_pendingRelease.empty(); }
     std::size_t position() const { return m_next; }
     Event<const ScriptCommand&> executed;  // after each command (tests, logs)

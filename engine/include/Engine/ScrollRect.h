@@ -17,15 +17,15 @@ public:
     enum class MovementType : std::uint8_t { Unrestricted, Elastic, Clamped };
 
     RectTransform* content = nullptr;
-    RectTransform* viewport = nullptr;         // nullptr: this object's rectangle
+    RectTransform* viewport = nullptr;  // nullptr: this object's rectangle
     bool horizontal = true;
     bool vertical = true;
     MovementType movementType = MovementType::Elastic;
-    float elasticity = 0.1f;                   // seconds to settle back
+    float elasticity = 0.1f;  // seconds to settle back
     bool inertia = true;
-    float decelerationRate = 0.135f;           // velocity kept per second
-    float scrollSensitivity = 30;              // canvas units per wheel step
-    Event<Vector2> onValueChanged;             // normalizedPosition
+    float decelerationRate = 0.135f;  // velocity kept per second
+    float scrollSensitivity = 30;     // canvas units per wheel step
+    Event<Vector2> onValueChanged;    // normalizedPosition
 
     Vector2 velocity() const { return m_velocity; }
     void StopMovement() { m_velocity = {}; }
@@ -45,7 +45,7 @@ public:
 
 private:
     RectTransform* View();
-    Vector2 CalculateOffset(Vector2 delta);    // how far content is outside the allowed range
+    Vector2 CalculateOffset(Vector2 delta);  // how far content is outside the allowed range
     void SetContentPosition(Vector2 anchored);
     Rect ContentBoundsInView();
 

@@ -21,7 +21,7 @@ using Record = std::map<std::string, std::string>;  // one object of a list, its
 
 // --- values (a wrong type gives the default and a warning)
 std::string GetString(std::string_view key, std::string_view defaultValue = {});  // numbers as decimal text
-int GetInt(std::string_view key, int defaultValue = 0);                            // also a decimal text
+int GetInt(std::string_view key, int defaultValue = 0);                           // also a decimal text
 bool GetBool(std::string_view key, bool defaultValue = false);
 std::vector<std::string> GetList(std::string_view key);  // a list of texts (numbers as text)
 std::vector<Record> GetRecords(std::string_view key);    // a list of objects

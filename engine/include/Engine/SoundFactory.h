@@ -21,19 +21,19 @@ namespace Engine {
 
 enum class Wave : std::uint8_t { Sine, Square, Triangle, Saw };
 
-struct Envelope {                 // ADSR: times in seconds, sustain as a level 0..1
+struct Envelope {  // ADSR: times in seconds, sustain as a level 0..1
     float attack = 0.01f;
     float decay = 0.0f;
     float sustain = 1.0f;
-    float release = 0.05f;        // at the end of the note's duration
+    float release = 0.05f;                    // at the end of the note's duration
     float At(float t, float duration) const;  // gain at time t into a note of that duration
 };
 
 struct ToneSpec {
-    float start = 0;              // seconds into the sound
+    float start = 0;  // seconds into the sound
     float duration = 0.1f;
-    float frequency = 440;        // Hz at the start
-    float frequencyEnd = 0;       // Hz at the end (exponential glide); 0: no glide
+    float frequency = 440;   // Hz at the start
+    float frequencyEnd = 0;  // Hz at the end (exponential glide); 0: no glide
     Wave wave = Wave::Sine;
     float volume = 0.5f;
     Envelope envelope{};
@@ -44,11 +44,11 @@ struct NoiseSpec {
     float start = 0;
     float duration = 0.1f;
     float volume = 0.3f;
-    float lowpass = 1;            // 0..1: 1 leaves white noise, smaller is darker
+    float lowpass = 1;  // 0..1: 1 leaves white noise, smaller is darker
     Envelope envelope{};
 };
 
-struct Note {                     // for melodies: MIDI note (60 = middle C; < 0 rests) and length in beats
+struct Note {  // for melodies: MIDI note (60 = middle C; < 0 rests) and length in beats
     int midi = 60;
     float beats = 1;
 };
@@ -63,7 +63,7 @@ public:
     float Melody(std::span<const Note> notes, float bpm, const ToneSpec& voice, float start = 0);  // end time
     void Mix(const SoundBuilder& other, float start = 0, float gain = 1);
     void Echo(float delay, float feedback, int repeats = 3);
-    void Normalize(float peak = 0.9f);          // scales so the loudest sample reaches peak
+    void Normalize(float peak = 0.9f);  // scales so the loudest sample reaches peak
     void FadeOut(float seconds);
 
     float seconds() const;

@@ -21,7 +21,7 @@ enum class FilterMode : std::uint8_t { Point, Bilinear };
 
 class Texture {
 public:
-    Texture(int width, int height);                 // transparent
+    Texture(int width, int height);                                  // transparent
     Texture(int width, int height, std::vector<std::uint8_t> rgba);  // size must match (else cleared)
     explicit Texture(const Bitmap& bitmap);
     ~Texture();
@@ -30,12 +30,12 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    std::uint8_t* pixels() { return m_rgba.data(); }              // width * height * 4
+    std::uint8_t* pixels() { return m_rgba.data(); }  // width * height * 4
     const std::uint8_t* pixels() const { return m_rgba.data(); }
-    std::uint32_t GetPixel(int x, int y) const;                   // 0xRRGGBBAA; 0 outside
-    void Apply() { ++m_version; }                                  // pixels changed: upload again
+    std::uint32_t GetPixel(int x, int y) const;  // 0xRRGGBBAA; 0 outside
+    void Apply() { ++m_version; }                // pixels changed: upload again
     FilterMode filterMode = FilterMode::Bilinear;
-    std::string name;                                              // for logs
+    std::string name;  // for logs
 
     // The renderer's side (engine internal).
     struct Native;
@@ -58,20 +58,20 @@ class Sprite {
 public:
     // rect: pixels of the texture, y measured from the texture's BOTTOM edge (as sprites are
     // placed in y-up space); pivot: 0..1 inside rect ({0.5, 0.5} is the centre).
-    Sprite(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
-           float pixelsPerUnit = 100, SpriteBorder border = {});
+    Sprite(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100,
+           SpriteBorder border = {});
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, float pixelsPerUnit = 100,
                                           Vector2 pivot = {0.5f, 0.5f}, SpriteBorder border = {});  // whole texture
 
     Texture* texture() const { return m_texture.get(); }
     const std::shared_ptr<Texture>& sharedTexture() const { return m_texture; }
-    const Rect& rect() const { return m_rect; }                 // pixels
-    Vector2 pivot() const { return m_pivot; }                   // normalised
+    const Rect& rect() const { return m_rect; }  // pixels
+    Vector2 pivot() const { return m_pivot; }    // normalised
     float pixelsPerUnit() const { return m_pixelsPerUnit; }
     const SpriteBorder& border() const { return m_border; }
     Vector2 size() const { return {m_rect.width / m_pixelsPerUnit, m_rect.height / m_pixelsPerUnit}; }  // world units
-    Rect bounds() const;        // world units, relative to the pivot
-    float width() const { return size().x; }                   // world units
+    Rect bounds() const;                      // world units, relative to the pivot
+    float width() const { return size().x; }  // world units
     float height() const { return size().y; }
     std::string name;
 

@@ -18,12 +18,12 @@ class Camera;
 namespace detail {
 class WorldPainter;
 struct RendererRegistry;
-}
+}  // namespace detail
 
 // Base of everything drawn by cameras. Registration happens in OnEnable/OnDisable.
 class Renderer : public Component {
 public:
-    int sortingOrder = 0;            // higher draws on top
+    int sortingOrder = 0;  // higher draws on top
     void OnEnable() override;
     void OnDisable() override;
     bool isVisible() const { return m_visible; }  // inside some camera's view when last drawn
@@ -46,19 +46,25 @@ public:
     explicit SpriteRenderer(Sprite* sprite) : m_sprite(sprite) {}
 
     Sprite* sprite() const { return m_sprite; }
-    void SetSprite(Sprite* sprite) { m_sprite = sprite; m_owned.reset(); }
-    void SetSprite(std::shared_ptr<Sprite> sprite) { m_sprite = sprite.get(); m_owned = std::move(sprite); }  // keeps it alive
+    void SetSprite(Sprite* sprite) {
+        m_sprite = sprite;
+        m_owned.reset();
+    }
+    void SetSprite(std::shared_ptr<Sprite> sprite) {
+        m_sprite = sprite.get();
+        m_owned = std::move(sprite);
+    }  // keeps it alive
     Color color = Color::white();
     bool flipX = false, flipY = false;
     DrawMode drawMode = DrawMode::Simple;
-    Vector2 size;                    // world units before scale; zero: the sprite's own size
-    Vector2 drawnSize() const;       // world units before the transform's scale
-    Rect worldBounds() const;        // axis-aligned, world units
+    Vector2 size;               // world units before scale; zero: the sprite's own size
+    Vector2 drawnSize() const;  // world units before the transform's scale
+    Rect worldBounds() const;   // axis-aligned, world units
 
     void DrawWorld(detail::WorldPainter& painter) override;
 
 private:
-    Sprite* m_sprite = nullptr;      // owned by Resources (or by m_owned)
+    Sprite* m_sprite = nullptr;  // owned by Resources (or by m_owned)
     std::shared_ptr<Sprite> m_owned;
 };
 

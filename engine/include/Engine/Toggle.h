@@ -13,7 +13,7 @@ class ToggleGroup;
 
 class Toggle : public Selectable {
 public:
-    Graphic* graphic = nullptr;                // shown while on
+    Graphic* graphic = nullptr;  // shown while on
     Event<bool> onValueChanged;
 
     bool isOn() const { return m_isOn; }
@@ -35,8 +35,8 @@ private:
 class ToggleGroup : public Component {
 public:
     bool allowSwitchOff = false;
-    Toggle* activeToggle() const;              // the one that is on, or nullptr
-    void NotifyOn(Toggle* toggle);             // engine internal: switches the others off
+    Toggle* activeToggle() const;   // the one that is on, or nullptr
+    void NotifyOn(Toggle* toggle);  // engine internal: switches the others off
     void Register(Toggle* t);
     void Unregister(Toggle* t);
     void OnDestroy() override;

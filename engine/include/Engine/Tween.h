@@ -21,11 +21,20 @@ class Component;
 
 enum class Ease {
     Linear,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InSine, OutSine, InOutSine,
-    InBack, OutBack, InOutBack,
-    OutBounce, OutElastic,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InSine,
+    OutSine,
+    InOutSine,
+    InBack,
+    OutBack,
+    InOutBack,
+    OutBounce,
+    OutElastic,
 };
 
 struct TweenOptions {
@@ -67,8 +76,8 @@ TweenHandle LocalMoveTo(Transform* target, Vector2 localPosition, float duration
                         TweenOptions options = {});
 TweenHandle ScaleTo(Transform* target, Vector2 localScale, float duration, Done done = {}, TweenOptions options = {});
 
-void CancelAll(GameObject* host);  // every tween of the host
-int Count(GameObject* host);       // running tweens of the host
+void CancelAll(GameObject* host);    // every tween of the host
+int Count(GameObject* host);         // running tweens of the host
 float Evaluate(Ease ease, float t);  // the curve at t in 0..1 (0 -> 0, 1 -> 1)
 
 }  // namespace Tween

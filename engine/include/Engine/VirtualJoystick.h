@@ -22,12 +22,12 @@ class Image;
 
 class VirtualJoystick : public Component, public IPointerHandler {
 public:
-    float radius = 90;                         // canvas units of full deflection
-    float deadZone = 0.1f;                     // fraction of the radius
-    bool dynamic = true;                       // the base jumps to where the press lands
+    float radius = 90;      // canvas units of full deflection
+    float deadZone = 0.1f;  // fraction of the radius
+    bool dynamic = true;    // the base jumps to where the press lands
     bool followController = true;
-    RectTransform* background = nullptr;       // the base (a child); made on Awake when missing
-    RectTransform* thumb = nullptr;            // the stick (a child of background)
+    RectTransform* background = nullptr;  // the base (a child); made on Awake when missing
+    RectTransform* thumb = nullptr;       // the stick (a child of background)
     Event<Vector2> onMove;
     Event<> onMoveStart;
     Event<> onMoveEnd;
@@ -56,11 +56,11 @@ private:
     void SetDirection(Vector2 d);
 
     Vector2 m_direction;
-    Vector2 m_restPosition;                    // base's anchored position when idle
+    Vector2 m_restPosition;  // base's anchored position when idle
     int m_pointer = kNoPointer;
     bool m_scripted = false;
     bool m_controller = false;
-    bool m_moving = false;                     // onMoveStart raised, onMoveEnd pending
+    bool m_moving = false;  // onMoveStart raised, onMoveEnd pending
 };
 
 class VirtualButton : public Component, public IPointerHandler {
@@ -72,7 +72,7 @@ public:
     float pressedScale = 0.9f;
 
     bool pressed() const { return m_pointer != kNoPointer || m_scripted || m_controller; }
-    void SetScriptedPressed(bool down);        // as a finger would (scripts)
+    void SetScriptedPressed(bool down);  // as a finger would (scripts)
 
     bool OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;

@@ -20,7 +20,8 @@ AudioState& A() {
     return a;
 }
 
-void Record(const AudioSource& source, const AudioClip& clip, float volume, float pan, float pitch, bool loop, bool oneShot) {
+void Record(const AudioSource& source, const AudioClip& clip, float volume, float pan, float pitch, bool loop,
+            bool oneShot) {
     auto& h = A().history;
     if (h.size() >= kHistoryLimit) h.erase(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(kHistoryLimit / 4));
     h.push_back({clip.name(), Time::realtimeSinceStartup(), volume, pan, pitch, loop, oneShot, source.instanceId()});

@@ -33,9 +33,9 @@ struct Device {
     int frequency = 44100;
     Uint16 format = AUDIO_S16SYS;
     int channels = 2;
-    std::vector<std::uint32_t> tokens;         // per channel: the voice playing there
+    std::vector<std::uint32_t> tokens;  // per channel: the voice playing there
     std::uint32_t nextToken = 1;
-    std::set<AudioClip::Native*> natives;      // clips holding chunks of this device
+    std::set<AudioClip::Native*> natives;  // clips holding chunks of this device
     bool warnedBusy = false;
 };
 Device& D() {
@@ -69,7 +69,8 @@ Mix_Chunk* MakeChunk(const AudioClip& clip, int pitchHundredths) {
         const std::size_t i1 = std::min(frames - 1, i0 + 1);
         const double t = pos - static_cast<double>(i0);
         for (int c = 0; c < inChannels; ++c)
-            pitched[i * inChannels + c] = static_cast<std::int16_t>(src[i0 * inChannels + c] * (1 - t) + src[i1 * inChannels + c] * t);
+            pitched[i * inChannels + c] =
+                static_cast<std::int16_t>(src[i0 * inChannels + c] * (1 - t) + src[i1 * inChannels + c] * t);
     }
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(inChannels), clip.frequency(), d.format,
@@ -117,7 +118,8 @@ Mix_Chunk* ChunkFor(const AudioClip& clip, float pitch) {
 
 bool Owns(Voice v) {
     const Device& d = D();
-    return d.open && v.channel >= 0 && v.channel < kChannels && d.tokens[static_cast<std::size_t>(v.channel)] == v.token;
+    return d.open && v.channel >= 0 && v.channel < kChannels &&
+           d.tokens[static_cast<std::size_t>(v.channel)] == v.token;
 }
 
 }  // namespace
@@ -211,8 +213,12 @@ void ForgetClip(const AudioClip& clip) {
 // ---- AudioClip ------------------------------------------------------------------------------
 
 AudioClip::AudioClip(std::string name, std::vector<std::int16_t> samples, int channels, int frequency)
-    : m_name(std::move(name)), m_samples(std::move(samples)), m_channels(std::clamp(channels, 1, 2)), m_frequency(std::max(1000, frequency)) {
-    if (m_samples.size() % static_cast<std::size_t>(m_channels) != 0) m_samples.resize(m_samples.size() - m_samples.size() % m_channels);
+    : m_name(std::move(name)),
+      m_samples(std::move(samples)),
+      m_channels(std::clamp(channels, 1, 2)),
+      m_frequency(std::max(1000, frequency)) {
+    if (m_samples.size() % static_cast<std::size_t>(m_channels) != 0)
+        m_samples.resize(m_samples.size() - m_samples.size() % m_channels);
 }
 
 AudioClip::~AudioClip() { detail::Mixer::ForgetClip(*this); }

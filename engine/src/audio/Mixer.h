@@ -10,11 +10,11 @@ class AudioClip;
 
 namespace Engine::detail::Mixer {
 
-bool Open();                       // false: no device (logged); sounds stay silent
+bool Open();  // false: no device (logged); sounds stay silent
 void Close();
 bool isOpen();
 
-struct Voice {                     // a playing sound on a mixer channel
+struct Voice {  // a playing sound on a mixer channel
     int channel = -1;
     std::uint32_t token = 0;
     bool valid() const { return channel >= 0; }

@@ -36,7 +36,8 @@ float Envelope::At(float t, float duration) const {
 }
 
 SoundBuilder::SoundBuilder(float seconds, int frequency)
-    : m_samples(static_cast<std::size_t>(std::max(0.0f, seconds) * std::max(1000, frequency)), 0.0f), m_frequency(std::max(1000, frequency)) {}
+    : m_samples(static_cast<std::size_t>(std::max(0.0f, seconds) * std::max(1000, frequency)), 0.0f),
+      m_frequency(std::max(1000, frequency)) {}
 
 float SoundBuilder::seconds() const { return static_cast<float>(m_samples.size()) / static_cast<float>(m_frequency); }
 
@@ -53,7 +54,8 @@ void SoundBuilder::Tone(const ToneSpec& s) {
         const float t = static_cast<float>(i) / m_frequency;
         const double k = s.duration > 0 ? t / s.duration : 0;
         double freq = f0 * std::pow(f1 / f0, k);  // exponential glide sounds even
-        if (s.vibratoHz > 0 && s.vibratoDepth != 0) freq *= std::pow(2.0, s.vibratoDepth * std::sin(kTwoPi * s.vibratoHz * t) / 12.0);
+        if (s.vibratoHz > 0 && s.vibratoDepth != 0)
+            freq *= std::pow(2.0, s.vibratoDepth * std::sin(kTwoPi * s.vibratoHz * t) / 12.0);
         phase += freq / m_frequency;
         m_samples[first + i] += Oscillator(s.wave, phase) * s.volume * s.envelope.At(t, s.duration);
     }
@@ -125,7 +127,8 @@ void SoundBuilder::Normalize(float peak) {
 
 void SoundBuilder::FadeOut(float seconds) {
     const auto n = std::min(m_samples.size(), static_cast<std::size_t>(std::max(0.0f, seconds) * m_frequency));
-    for (std::size_t i = 0; i < n; ++i) m_samples[m_samples.size() - n + i] *= 1.0f - static_cast<float>(i + 1) / static_cast<float>(n);
+    for (std::size_t i = 0; i < n; ++i)
+        m_samples[m_samples.size() - n + i] *= 1.0f - static_cast<float>(i + 1) / static_cast<float>(n);
 }
 
 std::shared_ptr<AudioClip> SoundBuilder::ToClip(std::string name) const {

@@ -7,8 +7,8 @@
 
 #include "Engine/Log.h"
 #include "Engine/MainThread.h"
-#include "Engine/Platform/Services.h"
 #include "Engine/Paths.h"
+#include "Engine/Platform/Services.h"
 #include "Engine/Random.h"
 #include "Engine/Resources.h"
 #include "core/ResourcesState.h"
@@ -31,7 +31,8 @@ std::array<Event<>, static_cast<std::size_t>(FrameStage::Count)>& Hooks() {
 }
 
 const char* StageName(FrameStage stage) {
-    static const char* const names[] = {"FrameStart", "Input", "FixedStep", "Update", "LateUpdate", "Draw", "EndOfFrame", "FrameEnd"};
+    static const char* const names[] = {"FrameStart", "Input", "FixedStep",  "Update",
+                                        "LateUpdate", "Draw",  "EndOfFrame", "FrameEnd"};
     return names[static_cast<int>(stage)];
 }
 

@@ -41,7 +41,10 @@ bool ValidLanguage(std::string_view code) {
 const std::vector<Flag>& BuiltIns() {
     static const std::vector<Flag> flags = {
         {"--headless", "", "run without a window or audio device, on a virtual clock",
-         [](AppOptions& o, std::string_view) { o.headless = true; return std::string{}; }},
+         [](AppOptions& o, std::string_view) {
+             o.headless = true;
+             return std::string{};
+         }},
         {"--frames", "N", "quit after N frames",
          [](AppOptions& o, std::string_view v) {
              auto n = ParseNumber<int>(v);
@@ -85,7 +88,10 @@ const std::vector<Flag>& BuiltIns() {
              return std::string{};
          }},
         {"--fullscreen", "", "start in full screen",
-         [](AppOptions& o, std::string_view) { o.fullscreen = true; return std::string{}; }},
+         [](AppOptions& o, std::string_view) {
+             o.fullscreen = true;
+             return std::string{};
+         }},
         {"--script", "FILE", "play the timed input in FILE (keys, clicks, joystick, screenshots)",
          [](AppOptions& o, std::string_view v) {
              std::error_code ec;
@@ -138,7 +144,8 @@ std::string CommandLineHelp(std::string_view program, std::span<const ExtraFlag>
     std::size_t width = 0;
     for (const Line& l : lines) width = std::max(width, l.left.size());
     std::string out = "Usage: " + std::string(program) + " [options]\n\nOptions:\n";
-    for (const Line& l : lines) out.append("  ").append(l.left).append(width - l.left.size() + 2, ' ').append(l.help).append("\n");
+    for (const Line& l : lines)
+        out.append("  ").append(l.left).append(width - l.left.size() + 2, ' ').append(l.help).append("\n");
     out += "\nA value follows its option (--frames 60) or is joined with '=' (--frames=60).\n";
     return out;
 }
@@ -154,7 +161,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, std::span<
             arg = arg.substr(0, eq);
         }
         if (arg == "-h") arg = "--help";
-        if (!arg.starts_with("--")) return Fail(std::move(r), program, "unexpected argument '" + std::string(arg) + "'");
+        if (!arg.starts_with("--"))
+            return Fail(std::move(r), program, "unexpected argument '" + std::string(arg) + "'");
 
         const Flag* builtIn = nullptr;
         for (const Flag& f : BuiltIns())
@@ -174,7 +182,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, std::span<
         } else if (i + 1 < argc && argv[i + 1]) {
             value = argv[++i];
         } else {
-            return Fail(std::move(r), program, "option " + std::string(arg) + " needs a value " + std::string(valueName));
+            return Fail(std::move(r), program,
+                        "option " + std::string(arg) + " needs a value " + std::string(valueName));
         }
 
         if (arg == "--help") {
@@ -196,8 +205,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, std::span<
             problem = valueName.empty() ? "cannot be used here" : "not a valid " + std::string(valueName);
         }
         if (!problem.empty()) {
-            const std::string what = valueName.empty() ? "option " + std::string(arg) + " " + problem
-                                                       : "bad value '" + std::string(value) + "' for " + std::string(arg) + ": " + problem;
+            const std::string what =
+                valueName.empty() ? "option " + std::string(arg) + " " + problem
+                                  : "bad value '" + std::string(value) + "' for " + std::string(arg) + ": " + problem;
             return Fail(std::move(r), program, what);
         }
     }

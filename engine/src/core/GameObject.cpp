@@ -54,8 +54,8 @@ void GameObject::Destroy(GameObject* object) {
 void GameObject::Destroy(Component* component) {
     if (!component) return;
     if (component == component->gameObject()->transform()) {
-        Log::Error("Engine::Destroy() a Transform cannot be destroyed; destroy its GameObject ('" +
-                   component->name() + "')");
+        Log::Error("Engine::Destroy() a Transform cannot be destroyed; destroy its GameObject ('" + component->name() +
+                   "')");
         return;
     }
     Scene::Get().QueueDestroy(component);
@@ -119,10 +119,8 @@ void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
     if (m_stage != Stage::Awoken || m_gameObject->m_destroyed || this == m_gameObject->transform()) return;
-    if (enabled)
-        Scene::Activate(this);
-    else
-        Scene::Deactivate(this);
+    if (enabled) Scene::Activate(this);
+    else Scene::Deactivate(this);
 }
 
 }  // namespace Engine

@@ -94,7 +94,8 @@ std::optional<std::string> ReadFile(const fs::path& file) {
 template <typename T>
 T* Generate(Generated<T>& g, std::string_view path, bool quiet, const char* what) {
     if (auto it = g.cache.find(path); it != g.cache.end()) {
-        if (!it->second && !quiet) Log::Error("Engine::Resources: no " + std::string(what) + " at '" + std::string(path) + "'");
+        if (!it->second && !quiet)
+            Log::Error("Engine::Resources: no " + std::string(what) + " at '" + std::string(path) + "'");
         return it->second.get();
     }
     const std::function<std::shared_ptr<T>(std::string_view)>* best = nullptr;
@@ -109,7 +110,8 @@ T* Generate(Generated<T>& g, std::string_view path, bool quiet, const char* what
         try {
             made = (*best)(path);
         } catch (const std::exception& e) {
-            Log::Error("Engine::Resources: making the " + std::string(what) + " '" + std::string(path) + "' failed: " + e.what());
+            Log::Error("Engine::Resources: making the " + std::string(what) + " '" + std::string(path) +
+                       "' failed: " + e.what());
         }
     }
     if (!made && !quiet) Log::Error("Engine::Resources: no " + std::string(what) + " at '" + std::string(path) + "'");
@@ -119,10 +121,8 @@ T* Generate(Generated<T>& g, std::string_view path, bool quiet, const char* what
 template <typename T>
 void AddGenerator(Generated<T>& g, std::string prefix, std::function<std::shared_ptr<T>(std::string_view)> gen) {
     auto it = std::find_if(g.generators.begin(), g.generators.end(), [&](const auto& e) { return e.first == prefix; });
-    if (it != g.generators.end())
-        it->second = std::move(gen);
-    else
-        g.generators.emplace_back(std::move(prefix), std::move(gen));
+    if (it != g.generators.end()) it->second = std::move(gen);
+    else g.generators.emplace_back(std::move(prefix), std::move(gen));
     std::erase_if(g.cache, [](const auto& e) { return !e.second; });  // a miss may be answered now
 }
 
@@ -208,7 +208,8 @@ std::optional<std::string> LoadText(std::string_view path) {
     if (!CheckPath(path, "LoadText")) return std::nullopt;
     const auto file = FindAsset(path);
     if (!file) {
-        Log::Error("Engine::Resources::LoadText() no text asset '" + std::string(path) + "' under " + AssetsDir().string());
+        Log::Error("Engine::Resources::LoadText() no text asset '" + std::string(path) + "' under " +
+                   AssetsDir().string());
         return std::nullopt;
     }
     auto text = ReadFile(*file);
@@ -260,8 +261,7 @@ void CompletePendingLoads(int frame) {
         if (s->kind == AssetKind::Sprite) s->sprite = TryLoadSprite(s->path);
         if (s->kind == AssetKind::Clip) s->clip = TryLoadClip(s->path);
         if (s->kind == AssetKind::Text) s->text = LoadText(s->path).value_or(std::string{});
-        if (s->kind == AssetKind::None)
-            Log::Warning("Engine::Resources::LoadAsync() nothing at '" + s->path + "'");
+        if (s->kind == AssetKind::None) Log::Warning("Engine::Resources::LoadAsync() nothing at '" + s->path + "'");
         s->done = true;
         auto callbacks = std::move(s->callbacks);
         const AsyncLoad handle = ResourcesAccess::Make(s);
@@ -321,10 +321,8 @@ GameObject* AsyncLoad::Instantiate(GameObject* parent) const {
 
 void AsyncLoad::OnCompleted(std::function<void(const AsyncLoad&)> callback) const {
     if (!m_state || !callback) return;
-    if (m_state->done)
-        callback(*this);
-    else
-        m_state->callbacks.push_back(std::move(callback));
+    if (m_state->done) callback(*this);
+    else m_state->callbacks.push_back(std::move(callback));
 }
 
 std::shared_ptr<const AsyncOperation> AsyncLoad::operation() const { return m_state; }

@@ -57,7 +57,9 @@ void SetWaitUntil(Routine::Handle h, std::function<bool()> condition) {
 }
 }  // namespace detail
 
-RoutineHandle StartRoutine(GameObject* host, Routine routine) { return RoutineScheduler::Get().Start(host, std::move(routine)); }
+RoutineHandle StartRoutine(GameObject* host, Routine routine) {
+    return RoutineScheduler::Get().Start(host, std::move(routine));
+}
 void StopRoutine(RoutineHandle handle) { RoutineScheduler::Get().Stop(handle); }
 void StopAllRoutines(GameObject* host) { RoutineScheduler::Get().StopAll(host); }
 bool IsRoutineRunning(RoutineHandle handle) { return RoutineScheduler::Get().IsRunning(handle); }
@@ -233,10 +235,8 @@ void RoutineScheduler::RunPass(Pass pass) {
             continue;
         }
         if (!host->activeInHierarchy()) continue;  // suspended while its host is inactive
-        if (Ready(e.slot, pass, frame, passStamp))
-            Resume(e.slot);
-        else if (m_records[e.slot].stop)
-            Kill(e.slot);
+        if (Ready(e.slot, pass, frame, passStamp)) Resume(e.slot);
+        else if (m_records[e.slot].stop) Kill(e.slot);
     }
     CompactOrder();
 }
@@ -253,10 +253,8 @@ void RoutineScheduler::CompactOrder() {
 void RoutineScheduler::Stop(RoutineHandle h) {
     Record* r = Find(h);
     if (!r) return;
-    if (r->running)
-        r->stop = true;  // it is on the stack: end it when it next suspends
-    else
-        Kill(h.index);
+    if (r->running) r->stop = true;  // it is on the stack: end it when it next suspends
+    else Kill(h.index);
 }
 
 void RoutineScheduler::StopAll(const GameObject* host) {
@@ -264,10 +262,8 @@ void RoutineScheduler::StopAll(const GameObject* host) {
     for (std::uint32_t slot = 1; slot < m_records.size(); ++slot) {
         Record& r = m_records[slot];
         if (!r.live || r.host.Get() != host) continue;
-        if (r.running)
-            r.stop = true;
-        else
-            Kill(slot);
+        if (r.running) r.stop = true;
+        else Kill(slot);
     }
 }
 

@@ -17,9 +17,9 @@ public:
     static RoutineScheduler& Get();
 
     enum class Pass { AfterUpdate, EndOfFrame };
-    void RunPass(Pass pass);   // resumes every routine whose wait is over (hosts active)
-    void KillOrphans();        // ends routines whose host is gone
-    void Clear();              // ends every routine (shutdown)
+    void RunPass(Pass pass);  // resumes every routine whose wait is over (hosts active)
+    void KillOrphans();       // ends routines whose host is gone
+    void Clear();             // ends every routine (shutdown)
 
     RoutineHandle Start(GameObject* host, Routine routine);
     void Stop(RoutineHandle h);
@@ -32,7 +32,7 @@ public:
     void SetWaitOperation(Routine::Handle h, std::shared_ptr<const AsyncOperation> op);
     void SetWaitUntil(Routine::Handle h, std::function<bool()> condition);
     std::coroutine_handle<> Finished(Routine::Handle h);  // final suspend of any routine in a chain
-    void Failed(Routine::Handle h);                        // an exception left the routine
+    void Failed(Routine::Handle h);                       // an exception left the routine
 
 private:
     struct Record {
@@ -42,9 +42,9 @@ private:
         std::uint32_t generation = 1;
         bool live = false, running = false, stop = false, done = false;
         detail::WaitKind kind = detail::WaitKind::None;
-        int frame = 0;              // frame in which the wait began
-        std::uint64_t stamp = 0;    // order of the wait among all waits
-        double wake = 0;            // Seconds: scaled time; SecondsRealtime: real time
+        int frame = 0;            // frame in which the wait began
+        std::uint64_t stamp = 0;  // order of the wait among all waits
+        double wake = 0;          // Seconds: scaled time; SecondsRealtime: real time
         std::shared_ptr<const AsyncOperation> op;
         std::function<bool()> until;
     };

@@ -109,14 +109,13 @@ void Scene::Activate(Component* c) {
         InvokeHook(c, &Component::Awake, "Awake");
     }
     // Awake may have disabled or deactivated things; check again before each step.
-    if (c->m_stage != Component::Stage::Awoken || !c->m_enabled || c->m_onEnableCalled || !go->activeInHierarchy()) return;
+    if (c->m_stage != Component::Stage::Awoken || !c->m_enabled || c->m_onEnableCalled || !go->activeInHierarchy())
+        return;
     c->m_onEnableCalled = true;
     InvokeHook(c, &Component::OnEnable, "OnEnable");
     if (!c->m_onEnableCalled) return;
-    if (c->m_started)
-        Get().Register(c);
-    else
-        Get().QueueStart(c);
+    if (c->m_started) Get().Register(c);
+    else Get().QueueStart(c);
 }
 
 void Scene::Deactivate(Component* c) {
@@ -133,10 +132,8 @@ void Scene::UpdateActiveInHierarchy(GameObject* go, bool parentActive) {
     for (std::size_t i = 0; i < go->m_components.size(); ++i) {
         if (go->m_activeInHierarchy != active) return;  // a hook flipped it back; that call finished the job
         Component* c = go->m_components[i].get();
-        if (active)
-            Activate(c);
-        else
-            Deactivate(c);
+        if (active) Activate(c);
+        else Deactivate(c);
     }
     auto& kids = go->m_transform->m_children;
     for (std::size_t i = 0; i < kids.size(); ++i) {

@@ -16,27 +16,27 @@ public:
     enum ListId { FixedList = 0, UpdateList = 1, LateList = 2 };
 
     // ---- the loop's phases ----
-    void RunStarts();                // Start for every component waiting for it (added ones too)
-    void RunPhase(ListId list);      // FixedUpdate, Update or LateUpdate of the registered ones
-    void ProcessDestroyQueues();     // deferred destruction of the frame, including follow-ups
-    void Compact();                  // drops holes from the lists (between frames)
+    void RunStarts();                             // Start for every component waiting for it (added ones too)
+    void RunPhase(ListId list);                   // FixedUpdate, Update or LateUpdate of the registered ones
+    void ProcessDestroyQueues();                  // deferred destruction of the frame, including follow-ups
+    void Compact();                               // drops holes from the lists (between frames)
     void DestroyAll(bool keepDontDestroyOnLoad);  // at once (scene load, shutdown)
     void BroadcastPause(bool paused);
     void BroadcastQuit();
 
     // ---- bookkeeping used by GameObject / Component / Transform ----
-    void Register(Component* c);      // into the lists of the hooks it overrides
+    void Register(Component* c);  // into the lists of the hooks it overrides
     void Unregister(Component* c);
     void QueueStart(Component* c);
-    void Forget(Component* c);        // before deletion: out of every list and queue
+    void Forget(Component* c);  // before deletion: out of every list and queue
     void QueueDestroy(GameObject* go);
     void QueueDestroy(Component* c);
-    void DestroyNow(GameObject* go);  // OnDisable/OnDestroy in the subtree, then delete
+    void DestroyNow(GameObject* go);       // OnDisable/OnDestroy in the subtree, then delete
     static void Activate(Component* c);    // Awake (once), OnEnable when enabled
     static void Deactivate(Component* c);  // OnDisable when it had OnEnable
     static void UpdateActiveInHierarchy(GameObject* go, bool parentActive);
 
-    std::vector<Transform*> roots;   // root objects' transforms in sibling order
+    std::vector<Transform*> roots;                   // root objects' transforms in sibling order
     std::size_t registeredCount(ListId list) const;  // live entries (tests, benchmarks)
 
 private:

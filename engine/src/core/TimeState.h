@@ -9,9 +9,9 @@ struct TimeState {
     static constexpr double kFixedStep = 0.02;
     static constexpr double kMaximumDelta = 1.0 / 3;  // a longer frame counts as this long
 
-    double frameDelta = 0;      // scaled, of the rendered frame
+    double frameDelta = 0;  // scaled, of the rendered frame
     double unscaledDelta = 0;
-    double frameTime = 0;       // scaled time at the start of this frame
+    double frameTime = 0;  // scaled time at the start of this frame
     double unscaledTime = 0;
     double fixedTime = 0;
     float scale = 1;

@@ -63,9 +63,7 @@ Vector2 Transform::up() const { return Rotated({0, 1}, rotation()); }
 
 // ---- hierarchy ------------------------------------------------------------------------------
 
-std::vector<Transform*>& Transform::Siblings() const {
-    return m_parent ? m_parent->m_children : Scene::Get().roots;
-}
+std::vector<Transform*>& Transform::Siblings() const { return m_parent ? m_parent->m_children : Scene::Get().roots; }
 
 Transform* Transform::root() const {
     const Transform* t = this;

@@ -46,10 +46,22 @@ struct Controller {
 
 // One injected happening, applied when input is next read.
 struct Pending {
-    enum class Kind : std::uint8_t { Key, MouseMove, MouseButton, Scroll, Touch, Text, Composition, PadAdd, PadRemove, PadButton, PadAxis };
+    enum class Kind : std::uint8_t {
+        Key,
+        MouseMove,
+        MouseButton,
+        Scroll,
+        Touch,
+        Text,
+        Composition,
+        PadAdd,
+        PadRemove,
+        PadButton,
+        PadAxis
+    };
     Kind kind = Kind::Key;
-    int a = 0;           // key, button, finger, controller
-    int b = 0;           // phase, controller button/axis, cursor
+    int a = 0;  // key, button, finger, controller
+    int b = 0;  // phase, controller button/axis, cursor
     bool down = false, repeat = false;
     Vector2 v{};
     float value = 0;
@@ -95,19 +107,25 @@ void NewFrame(State& s, int frame) {
     s.pointerEvents.clear();
     s.inputString.clear();
     s.scroll = {};
-    std::erase_if(s.touches, [](const TouchState& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(s.touches,
+                  [](const TouchState& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (TouchState& t : s.touches) {
         t.phase = TouchPhase::Stationary;
         t.framePosition = t.position;
     }
 }
 
-bool ShiftHeld(const State& s) { return s.keys[static_cast<int>(KeyCode::LeftShift)].held || s.keys[static_cast<int>(KeyCode::RightShift)].held; }
+bool ShiftHeld(const State& s) {
+    return s.keys[static_cast<int>(KeyCode::LeftShift)].held || s.keys[static_cast<int>(KeyCode::RightShift)].held;
+}
 bool ControlHeld(const State& s) {
-    return s.keys[static_cast<int>(KeyCode::LeftControl)].held || s.keys[static_cast<int>(KeyCode::RightControl)].held ||
+    return s.keys[static_cast<int>(KeyCode::LeftControl)].held ||
+           s.keys[static_cast<int>(KeyCode::RightControl)].held ||
            s.keys[static_cast<int>(KeyCode::LeftCommand)].held || s.keys[static_cast<int>(KeyCode::RightCommand)].held;
 }
-bool AltHeld(const State& s) { return s.keys[static_cast<int>(KeyCode::LeftAlt)].held || s.keys[static_cast<int>(KeyCode::RightAlt)].held; }
+bool AltHeld(const State& s) {
+    return s.keys[static_cast<int>(KeyCode::LeftAlt)].held || s.keys[static_cast<int>(KeyCode::RightAlt)].held;
+}
 
 Controller* FindController(State& s, int id) {
     for (Controller& c : s.controllers)
@@ -121,7 +139,8 @@ void Apply(State& s, Pending& p) {
         case Pending::Kind::Key: {
             if (p.a <= 0 || p.a >= kKeys) break;
             if (!p.repeat) s.keys[static_cast<std::size_t>(p.a)].Set(p.down, f);
-            s.keyEvents.push_back({static_cast<KeyCode>(p.a), p.down, p.repeat, ShiftHeld(s), ControlHeld(s), AltHeld(s)});
+            s.keyEvents.push_back(
+                {static_cast<KeyCode>(p.a), p.down, p.repeat, ShiftHeld(s), ControlHeld(s), AltHeld(s)});
             break;
         }
         case Pending::Kind::MouseMove:
@@ -142,7 +161,8 @@ void Apply(State& s, Pending& p) {
             break;
         case Pending::Kind::Touch: {
             const auto phase = static_cast<TouchPhase>(p.b);
-            auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const TouchState& t) { return t.id == p.a; });
+            auto it =
+                std::find_if(s.touches.begin(), s.touches.end(), [&](const TouchState& t) { return t.id == p.a; });
             if (phase == TouchPhase::Began) {
                 if (it == s.touches.end()) {
                     s.touches.push_back({p.a, p.v, p.v, TouchPhase::Began});
@@ -185,10 +205,12 @@ void Apply(State& s, Pending& p) {
             }
             break;
         case Pending::Kind::PadButton:
-            if (Controller* c = FindController(s, p.a); c && p.b >= 0 && p.b < kButtons) c->buttons[static_cast<std::size_t>(p.b)].Set(p.down, f);
+            if (Controller* c = FindController(s, p.a); c && p.b >= 0 && p.b < kButtons)
+                c->buttons[static_cast<std::size_t>(p.b)].Set(p.down, f);
             break;
         case Pending::Kind::PadAxis:
-            if (Controller* c = FindController(s, p.a); c && p.b >= 0 && p.b < kAxes) c->axes[static_cast<std::size_t>(p.b)] = p.value;
+            if (Controller* c = FindController(s, p.a); c && p.b >= 0 && p.b < kAxes)
+                c->axes[static_cast<std::size_t>(p.b)] = p.value;
             break;
     }
 }
@@ -238,27 +260,63 @@ struct NamedKey {
 };
 
 const NamedKey kNames[] = {
-    {"Space", KeyCode::Space}, {"Return", KeyCode::Return}, {"Enter", KeyCode::Return}, {"Escape", KeyCode::Escape},
-    {"Esc", KeyCode::Escape}, {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab}, {"Delete", KeyCode::Delete},
-    {"Insert", KeyCode::Insert}, {"Home", KeyCode::Home}, {"End", KeyCode::End}, {"PageUp", KeyCode::PageUp},
-    {"PageDown", KeyCode::PageDown}, {"LeftArrow", KeyCode::LeftArrow}, {"Left", KeyCode::LeftArrow},
-    {"RightArrow", KeyCode::RightArrow}, {"Right", KeyCode::RightArrow}, {"UpArrow", KeyCode::UpArrow}, {"Up", KeyCode::UpArrow},
-    {"DownArrow", KeyCode::DownArrow}, {"Down", KeyCode::DownArrow}, {"LeftShift", KeyCode::LeftShift}, {"Shift", KeyCode::LeftShift},
-    {"RightShift", KeyCode::RightShift}, {"LeftControl", KeyCode::LeftControl}, {"Control", KeyCode::LeftControl},
-    {"Ctrl", KeyCode::LeftControl}, {"RightControl", KeyCode::RightControl}, {"LeftAlt", KeyCode::LeftAlt}, {"Alt", KeyCode::LeftAlt},
-    {"RightAlt", KeyCode::RightAlt}, {"LeftCommand", KeyCode::LeftCommand}, {"RightCommand", KeyCode::RightCommand},
-    {"Minus", KeyCode::Minus}, {"Equals", KeyCode::Equals}, {"LeftBracket", KeyCode::LeftBracket},
-    {"RightBracket", KeyCode::RightBracket}, {"Backslash", KeyCode::Backslash}, {"Semicolon", KeyCode::Semicolon},
-    {"Quote", KeyCode::Quote}, {"Comma", KeyCode::Comma}, {"Period", KeyCode::Period}, {"Slash", KeyCode::Slash},
-    {"BackQuote", KeyCode::BackQuote}, {"KeypadEnter", KeyCode::KeypadEnter}, {"KeypadPlus", KeyCode::KeypadPlus},
-    {"KeypadMinus", KeyCode::KeypadMinus}, {"KeypadMultiply", KeyCode::KeypadMultiply}, {"KeypadDivide", KeyCode::KeypadDivide},
+    {"Space", KeyCode::Space},
+    {"Return", KeyCode::Return},
+    {"Enter", KeyCode::Return},
+    {"Escape", KeyCode::Escape},
+    {"Esc", KeyCode::Escape},
+    {"Backspace", KeyCode::Backspace},
+    {"Tab", KeyCode::Tab},
+    {"Delete", KeyCode::Delete},
+    {"Insert", KeyCode::Insert},
+    {"Home", KeyCode::Home},
+    {"End", KeyCode::End},
+    {"PageUp", KeyCode::PageUp},
+    {"PageDown", KeyCode::PageDown},
+    {"LeftArrow", KeyCode::LeftArrow},
+    {"Left", KeyCode::LeftArrow},
+    {"RightArrow", KeyCode::RightArrow},
+    {"Right", KeyCode::RightArrow},
+    {"UpArrow", KeyCode::UpArrow},
+    {"Up", KeyCode::UpArrow},
+    {"DownArrow", KeyCode::DownArrow},
+    {"Down", KeyCode::DownArrow},
+    {"LeftShift", KeyCode::LeftShift},
+    {"Shift", KeyCode::LeftShift},
+    {"RightShift", KeyCode::RightShift},
+    {"LeftControl", KeyCode::LeftControl},
+    {"Control", KeyCode::LeftControl},
+    {"Ctrl", KeyCode::LeftControl},
+    {"RightControl", KeyCode::RightControl},
+    {"LeftAlt", KeyCode::LeftAlt},
+    {"Alt", KeyCode::LeftAlt},
+    {"RightAlt", KeyCode::RightAlt},
+    {"LeftCommand", KeyCode::LeftCommand},
+    {"RightCommand", KeyCode::RightCommand},
+    {"Minus", KeyCode::Minus},
+    {"Equals", KeyCode::Equals},
+    {"LeftBracket", KeyCode::LeftBracket},
+    {"RightBracket", KeyCode::RightBracket},
+    {"Backslash", KeyCode::Backslash},
+    {"Semicolon", KeyCode::Semicolon},
+    {"Quote", KeyCode::Quote},
+    {"Comma", KeyCode::Comma},
+    {"Period", KeyCode::Period},
+    {"Slash", KeyCode::Slash},
+    {"BackQuote", KeyCode::BackQuote},
+    {"KeypadEnter", KeyCode::KeypadEnter},
+    {"KeypadPlus", KeyCode::KeypadPlus},
+    {"KeypadMinus", KeyCode::KeypadMinus},
+    {"KeypadMultiply", KeyCode::KeypadMultiply},
+    {"KeypadDivide", KeyCode::KeypadDivide},
     {"KeypadPeriod", KeyCode::KeypadPeriod},
 };
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -292,12 +350,14 @@ std::string_view KeyCodeName(KeyCode key) {
     static std::array<std::string, kKeys> names = [] {
         std::array<std::string, kKeys> n;
         n[0] = "None";
-        for (int i = 0; i < 26; ++i) n[static_cast<std::size_t>(static_cast<int>(KeyCode::A) + i)] = std::string(1, static_cast<char>('A' + i));
+        for (int i = 0; i < 26; ++i)
+            n[static_cast<std::size_t>(static_cast<int>(KeyCode::A) + i)] = std::string(1, static_cast<char>('A' + i));
         for (int i = 0; i < 10; ++i) {
             n[static_cast<std::size_t>(static_cast<int>(KeyCode::Alpha0) + i)] = "Alpha" + std::to_string(i);
             n[static_cast<std::size_t>(static_cast<int>(KeyCode::Keypad0) + i)] = "Keypad" + std::to_string(i);
         }
-        for (int i = 0; i < 12; ++i) n[static_cast<std::size_t>(static_cast<int>(KeyCode::F1) + i)] = "F" + std::to_string(i + 1);
+        for (int i = 0; i < 12; ++i)
+            n[static_cast<std::size_t>(static_cast<int>(KeyCode::F1) + i)] = "F" + std::to_string(i + 1);
         for (const NamedKey& k : kNames)
             if (n[static_cast<std::size_t>(k.key)].empty()) n[static_cast<std::size_t>(k.key)] = k.name;
         return n;
@@ -342,7 +402,9 @@ std::span<const KeyEvent> keyEvents() { return Sync().keyEvents; }
 
 Vector2 mousePosition() { return Sync().mouse; }
 bool mousePresent() { return Sync().mousePresent; }
-bool GetMouseButton(int button) { return button >= 0 && button < 3 && Sync().mouseButtons[static_cast<std::size_t>(button)].held; }
+bool GetMouseButton(int button) {
+    return button >= 0 && button < 3 && Sync().mouseButtons[static_cast<std::size_t>(button)].held;
+}
 bool GetMouseButtonDown(int button) {
     State& s = Sync();
     return button >= 0 && button < 3 && s.mouseButtons[static_cast<std::size_t>(button)].downFrame == s.frame;
@@ -428,7 +490,9 @@ std::string_view inputString() { return Sync().inputString; }
 std::string_view compositionString() { return Sync().composition; }
 int compositionCursor() { return Sync().compositionCursor; }
 
-void InjectKey(KeyCode key, bool down, bool repeat) { Queue({.kind = Pending::Kind::Key, .a = static_cast<int>(key), .down = down, .repeat = repeat}); }
+void InjectKey(KeyCode key, bool down, bool repeat) {
+    Queue({.kind = Pending::Kind::Key, .a = static_cast<int>(key), .down = down, .repeat = repeat});
+}
 void InjectMouseMove(Vector2 position) { Queue({.kind = Pending::Kind::MouseMove, .v = position}); }
 void InjectMouseButton(int button, bool down, Vector2 position) {
     Queue({.kind = Pending::Kind::MouseButton, .a = button, .down = down, .v = position});

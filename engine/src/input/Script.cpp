@@ -223,7 +223,8 @@ ScriptParseResult ParseScript(std::string_view text, std::string_view sourceName
         } else if (verb == "quit") {
             if (need(1, "quit")) c.kind = Kind::Quit;
         } else {
-            fail("unknown command '" + w[0] + "' (wait, key, click, mouse, joystick, boost, type, screenshot, log, quit)");
+            fail("unknown command '" + w[0] +
+                 "' (wait, key, click, mouse, joystick, boost, type, screenshot, log, quit)");
             ok = false;
         }
         if (ok) result.commands.push_back(std::move(c));
@@ -235,7 +236,9 @@ ScriptParseResult ParseScript(std::string_view text, std::string_view sourceName
 ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands) : m_commands(std::move(commands)) {}
 ScriptRunner::~ScriptRunner() = default;
 
-Vector2 ScriptRunner::ToScreen(Vector2 topLeft) const { return {topLeft.x, static_cast<float>(Screen::height()) - topLeft.y}; }
+Vector2 ScriptRunner::ToScreen(Vector2 topLeft) const {
+    return {topLeft.x, static_cast<float>(Screen::height()) - topLeft.y};
+}
 
 void ScriptRunner::Step() {
     // Releases of last frame's presses come first: a press spans exactly one frame.
@@ -266,7 +269,8 @@ void ScriptRunner::Step() {
             m_waitUntil = Time::unscaledTime() + c.seconds;
             return;
         }
-        if (c.kind == Kind::KeyPress || c.kind == Kind::BoostPress || c.kind == Kind::ClickNamed || c.kind == Kind::ClickPoint) {
+        if (c.kind == Kind::KeyPress || c.kind == Kind::BoostPress || c.kind == Kind::ClickNamed ||
+            c.kind == Kind::ClickPoint) {
             return;  // the release needs the next frame
         }
     }
@@ -276,8 +280,7 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     const std::string where = "Engine::Script line " + std::to_string(c.line) + ": ";
     switch (c.kind) {
         case Kind::WaitFrames:
-        case Kind::WaitSeconds:
-            break;
+        case Kind::WaitSeconds: break;
         case Kind::KeyDown: Input::InjectKey(c.key, true); break;
         case Kind::KeyUp: Input::InjectKey(c.key, false); break;
         case Kind::KeyPress:
@@ -288,7 +291,8 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
             GameObject* go = GameObject::Find(c.text);
             RectTransform* rt = go ? go->GetComponent<RectTransform>() : nullptr;
             if (!rt) {
-                Log::Error(where + (go ? "'" + c.text + "' is not a screen element" : "no active element '" + c.text + "' to click"));
+                Log::Error(where + (go ? "'" + c.text + "' is not a screen element"
+                                       : "no active element '" + c.text + "' to click"));
                 break;
             }
             m_mouse = rt->ScreenRect().center();

@@ -32,7 +32,8 @@ SponsorAdsConfig SponsorAdsConfig::FromSettings() {
     SponsorAdsConfig c;
     c.rewardedSeconds = PositiveSetting("adsRewardedSeconds", c.rewardedSeconds);
     c.interstitialSeconds = PositiveSetting("adsInterstitialSeconds", c.interstitialSeconds);
-    c.interstitialSkipAfter = std::max(0, Settings::GetInt("adsSkipAfterSeconds", static_cast<int>(c.interstitialSkipAfter)));
+    c.interstitialSkipAfter =
+        std::max(0, Settings::GetInt("adsSkipAfterSeconds", static_cast<int>(c.interstitialSkipAfter)));
     c.available = Settings::GetBool("adsAvailable", c.available);
     c.sponsorText = Settings::GetString("adsSponsorText", c.sponsorText);
     return c;
@@ -77,7 +78,8 @@ bool SponsorAds::IsReady(std::string_view placementId) const {
 
 bool SponsorAds::IsRewarded(std::string_view placementId) const {
     std::string lower(placementId);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower.find("rewarded") != std::string::npos;
 }
 

@@ -122,6 +122,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IAnalytics> CreateLogAnalytics(fs::path file) { return std::make_unique<LogAnalytics>(std::move(file)); }
+std::unique_ptr<IAnalytics> CreateLogAnalytics(fs::path file) {
+    return std::make_unique<LogAnalytics>(std::move(file));
+}
 
 }  // namespace Engine::Platform

@@ -39,7 +39,8 @@ std::optional<Bitmap> FromSurface(SDL_Surface* loaded, std::string* error) {
     out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
     SDL_LockSurface(rgba.get());
     for (int y = 0; y < out.height; ++y)
-        std::memcpy(out.At(0, y), static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+        std::memcpy(out.At(0, y),
+                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
                     static_cast<std::size_t>(out.width) * 4);
     SDL_UnlockSurface(rgba.get());
     return out;

@@ -1,7 +1,7 @@
 #include <curl/curl.h>
 
-#include <condition_variable>
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -64,7 +64,8 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     const std::size_t n = size * count;
     std::string_view line(data, n);
     if (line.starts_with("HTTP/")) {  // a new response (after a redirect) replaces the last
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+            line.remove_suffix(1);
         t->statusLine.assign(line);
     }
     return n;
@@ -96,7 +97,8 @@ std::unique_ptr<Transfer> Begin(Job job) {
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    for (const auto& [name, value] : o.headers) t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+    for (const auto& [name, value] : o.headers)
+        t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
     if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     return t;
 }
@@ -105,10 +107,8 @@ HttpResponse Finish(Transfer& t, CURLcode code) {
     HttpResponse r;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.statusCode);
     r.body = std::move(t.body);
-    if (t.tooLarge)
-        r.error = "the answer is larger than " + std::to_string(t.job.options.maxBodyBytes) + " bytes";
-    else if (code != CURLE_OK)
-        r.error = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+    if (t.tooLarge) r.error = "the answer is larger than " + std::to_string(t.job.options.maxBodyBytes) + " bytes";
+    else if (code != CURLE_OK) r.error = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
     else if (r.statusCode >= 400)
         r.error = t.statusLine.empty() ? "HTTP " + std::to_string(r.statusCode) : t.statusLine;
     return r;

@@ -19,7 +19,8 @@ constexpr std::uintmax_t kMaxPictureBytes = 64u << 20;
 
 bool IsPictureName(const fs::path& file) {
     std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const char* known : {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".tga", ".webp"})
         if (ext == known) return true;
     return false;

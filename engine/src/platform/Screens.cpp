@@ -37,10 +37,8 @@ GameObject* Element(const char* name, GameObject* parent, Vector2 size, Vector2 
     GameObject* go = GameObject::Create(name, parent);
     auto* rt = go->AddComponent<RectTransform>();
     rt->SetAnchorPreset(preset, offset);
-    if (preset == AnchorPreset::StretchAll)
-        rt->SetOffsets({0, 0}, {0, 0});
-    else
-        rt->SetSizeDelta(size);
+    if (preset == AnchorPreset::StretchAll) rt->SetOffsets({0, 0}, {0, 0});
+    else rt->SetSizeDelta(size);
     return go;
 }
 
@@ -114,7 +112,8 @@ public:
         m_count = Label("Countdown", ring, "", 44, {120, 120}, {}, Color::white(), FontStyle::Bold);
         Label("Hint", panel, s.rewarded ? "Watch to the end to earn your reward" : "", 22, {420, 40}, {-130, -160},
               Color::FromRGBA8(190, 200, 215));
-        Button* skip = MakeButton("SponsorSkip", panel, s.rewarded ? "Skip (no reward)" : "Skip", {220, 56}, {230, -160});
+        Button* skip =
+            MakeButton("SponsorSkip", panel, s.rewarded ? "Skip (no reward)" : "Skip", {220, 56}, {230, -160});
         skip->onClick.Add([weak = weak_from_this()] {
             if (auto self = weak.lock(); self && self->m_open) self->m_ads.Skip();
         });
@@ -198,7 +197,8 @@ private:
         GameObject* root = OverlayRoot("PicturePicker", kPickerOrder);
         GameObject* panel = Element("Panel", root, {780, 620});
         panel->AddComponent<Image>()->SetSprite(SpriteFactory::RoundedPanel(780, 620, 24, kPanel));
-        Label("Title", panel, "Choose a picture with a QR code", 28, {740, 44}, {0, 270}, Color::white(), FontStyle::Bold);
+        Label("Title", panel, "Choose a picture with a QR code", 28, {740, 44}, {0, 270}, Color::white(),
+              FontStyle::Bold);
         Label("Folder", panel, m_picker.folder().string(), 18, {740, 30}, {0, 236}, Color::FromRGBA8(170, 180, 200));
         const int first = m_page * kRows;
         for (int row = 0; row < kRows && first + row < static_cast<int>(m_files.size()); ++row) {
@@ -212,9 +212,10 @@ private:
         const int pages = std::max(1, (static_cast<int>(m_files.size()) + kRows - 1) / kRows);
         Label("Page", panel, std::to_string(m_page + 1) + " / " + std::to_string(pages), 22, {160, 40}, {0, -270});
         if (m_page > 0)
-            MakeButton("PicturePrev", panel, "Previous", {150, 50}, {-300, -270})->onClick.Add([weak = weak_from_this()] {
-                if (auto self = weak.lock()) self->Turn(-1);
-            });
+            MakeButton("PicturePrev", panel, "Previous", {150, 50}, {-300, -270})
+                ->onClick.Add([weak = weak_from_this()] {
+                    if (auto self = weak.lock()) self->Turn(-1);
+                });
         if (m_page + 1 < pages)
             MakeButton("PictureNext", panel, "Next", {150, 50}, {-140, -270})->onClick.Add([weak = weak_from_this()] {
                 if (auto self = weak.lock()) self->Turn(1);

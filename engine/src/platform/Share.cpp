@@ -27,9 +27,9 @@ public:
     void Share(ShareRequest request, ShareDone done) override {
         ShareResult result = Write(request);
         if (result.success)
-            Log::Info("Share: saved to " + result.location.string() + (request.text.empty() ? "" : "; text copied to the clipboard"));
-        else
-            Log::Error("Share: failed: " + result.error);
+            Log::Info("Share: saved to " + result.location.string() +
+                      (request.text.empty() ? "" : "; text copied to the clipboard"));
+        else Log::Error("Share: failed: " + result.error);
         if (done) MainThread::Post([done = std::move(done), result = std::move(result)] { done(result); });
     }
 
@@ -39,7 +39,8 @@ private:
         const fs::path root = Paths::DataDir() / "shares";
         fs::path folder = root / detail::FileTimestamp();
         std::error_code ec;
-        for (int n = 2; fs::exists(folder, ec); ++n) folder = root / (detail::FileTimestamp() + "-" + std::to_string(n));
+        for (int n = 2; fs::exists(folder, ec); ++n)
+            folder = root / (detail::FileTimestamp() + "-" + std::to_string(n));
         fs::create_directories(folder, ec);
         if (ec) {
             result.error = "cannot create " + folder.string() + ": " + ec.message();
@@ -57,7 +58,8 @@ private:
             return result;
         }
         if (!request.subject.empty() && request.subject != request.text) {
-            if (std::string error = detail::WriteFileAtomically(folder / "subject.txt", request.subject); !error.empty()) {
+            if (std::string error = detail::WriteFileAtomically(folder / "subject.txt", request.subject);
+                !error.empty()) {
                 result.error = error;
                 return result;
             }

@@ -15,13 +15,11 @@ namespace {
 std::string Format(bool utc, const char* pattern, const char* millisPattern) {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const int millis = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    const int millis =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
     std::tm parts{};
-    if (utc)
-        gmtime_r(&seconds, &parts);
-    else
-        localtime_r(&seconds, &parts);
+    if (utc) gmtime_r(&seconds, &parts);
+    else localtime_r(&seconds, &parts);
     char date[32];
     std::strftime(date, sizeof date, pattern, &parts);
     char out[48];
@@ -65,7 +63,8 @@ std::string WriteFileAtomically(const std::filesystem::path& file, std::string_v
         return error;
     }
     // The rename is durable once the folder's entry is.
-    if (const int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (const int dir =
+            ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         dir >= 0) {
         ::fsync(dir);
         ::close(dir);

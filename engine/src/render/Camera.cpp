@@ -25,7 +25,8 @@ void Camera::OnDisable() { std::erase(detail::RendererRegistry::Get().cameras, t
 Camera* Camera::main() {
     Camera* best = nullptr;
     for (Camera* c : detail::RendererRegistry::Get().cameras) {
-        if (!best || c->depth < best->depth || (c->depth == best->depth && c->m_enableSequence < best->m_enableSequence))
+        if (!best || c->depth < best->depth ||
+            (c->depth == best->depth && c->m_enableSequence < best->m_enableSequence))
             best = c;
     }
     return best;

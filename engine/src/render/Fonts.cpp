@@ -43,8 +43,11 @@ std::optional<Fonts::FaceInfo> Match(const char* family, bool bold, const char* 
         const bool hasFile = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         FcPatternGetString(match, FC_FAMILY, 0, &fam);
-        const bool covers = !mustHave || (FcPatternGetCharSet(match, FC_CHARSET, 0, &cs) == FcResultMatch && FcCharSetHasChar(cs, mustHave));
-        if (hasFile && covers) out = Fonts::FaceInfo{reinterpret_cast<const char*>(file), index, fam ? reinterpret_cast<const char*>(fam) : ""};
+        const bool covers = !mustHave || (FcPatternGetCharSet(match, FC_CHARSET, 0, &cs) == FcResultMatch &&
+                                          FcCharSetHasChar(cs, mustHave));
+        if (hasFile && covers)
+            out = Fonts::FaceInfo{reinterpret_cast<const char*>(file), index,
+                                  fam ? reinterpret_cast<const char*>(fam) : ""};
         FcPatternDestroy(match);
     }
     if (want) FcCharSetDestroy(want);
@@ -96,7 +99,9 @@ void FontLibrary::Init() {
                 if ((info = Match(fam, style == 1, slot.lang, slot.probe))) break;
             }
             if (!info) {
-                if (style == 0) Log::Warning(std::string("Engine::Fonts no ") + slot.what + " font installed; such text will not show");
+                if (style == 0)
+                    Log::Warning(std::string("Engine::Fonts no ") + slot.what +
+                                 " font installed; such text will not show");
                 set.faces.push_back({});  // keep the slot numbering
                 continue;
             }
@@ -202,7 +207,8 @@ TTF_Font* FontLibrary::Font(int face, FontStyle style, int pixels, int outline) 
         Face* oldest = nullptr;
         for (StyleFaces& s : m_styles)
             for (Face& other : s.faces)
-                if (&other != &f && !other.sizes.empty() && (!oldest || other.lastUse < oldest->lastUse)) oldest = &other;
+                if (&other != &f && !other.sizes.empty() && (!oldest || other.lastUse < oldest->lastUse))
+                    oldest = &other;
         if (!oldest) oldest = &f;
         for (auto& [k, font] : oldest->sizes) TTF_CloseFont(font);
         m_openFonts -= static_cast<int>(oldest->sizes.size());
@@ -210,7 +216,8 @@ TTF_Font* FontLibrary::Font(int face, FontStyle style, int pixels, int outline) 
     }
     TTF_Font* font = TTF_OpenFontIndex(f.info.file.c_str(), pixels, f.info.index);
     if (!font) {
-        Log::Warning("Engine::Fonts cannot open " + f.info.file + " at " + std::to_string(pixels) + " px: " + TTF_GetError());
+        Log::Warning("Engine::Fonts cannot open " + f.info.file + " at " + std::to_string(pixels) +
+                     " px: " + TTF_GetError());
         return nullptr;
     }
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
@@ -332,11 +339,11 @@ std::size_t ByteOffsetOfCodePoint(std::string_view s, std::size_t index) {
 }
 
 bool IsCombining(char32_t cp) {
-    return (cp >= 0x0300 && cp <= 0x036F) ||                 // Latin diacritics
+    return (cp >= 0x0300 && cp <= 0x036F) ||                  // Latin diacritics
            cp == 0x0E31 || (cp >= 0x0E34 && cp <= 0x0E3A) ||  // Thai vowels above and below
            (cp >= 0x0E47 && cp <= 0x0E4E) ||                  // Thai tone marks
-           (cp >= 0x1AB0 && cp <= 0x1AFF) || (cp >= 0x20D0 && cp <= 0x20FF) ||
-           cp == 0x3099 || cp == 0x309A ||                    // kana voicing marks
+           (cp >= 0x1AB0 && cp <= 0x1AFF) || (cp >= 0x20D0 && cp <= 0x20FF) || cp == 0x3099 ||
+           cp == 0x309A ||                                    // kana voicing marks
            (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0x200D ||  // variation selectors, joiner
            (cp >= 0xFE20 && cp <= 0xFE2F);
 }
@@ -358,7 +365,9 @@ const FaceInfo* FaceFor(char32_t codePoint, FontStyle style, std::string_view la
     return f < 0 ? nullptr : lib.Info(f, style);
 }
 
-const FaceInfo* PrimaryFace(int slot) { return detail::FontLibrary::Get().ready() ? detail::FontLibrary::Get().Info(slot, FontStyle::Normal) : nullptr; }
+const FaceInfo* PrimaryFace(int slot) {
+    return detail::FontLibrary::Get().ready() ? detail::FontLibrary::Get().Info(slot, FontStyle::Normal) : nullptr;
+}
 
 bool available() { return detail::FontLibrary::Get().ready(); }
 

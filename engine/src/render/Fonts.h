@@ -26,7 +26,7 @@ int CjkFormOf(std::string_view language);  // "ja", "zh-TW", "ko"...; empty: the
 class FontLibrary {
 public:
     static FontLibrary& Get();
-    bool ready();                                       // TTF initialised and the Latin face found
+    bool ready();  // TTF initialised and the Latin face found
 
     // Face index, -1 when no face has it; Han and kana in the regional face of `form`.
     int FaceFor(char32_t cp, FontStyle style, int form = kCjkSimplified);
@@ -36,23 +36,23 @@ public:
     int faceCount(FontStyle style) const;
 
     int Measure(int face, FontStyle style, int pixels, std::string_view utf8);  // advance in pixels
-    void Shutdown();                                    // closes every font (process end, tests)
+    void Shutdown();  // closes every font (process end, tests)
     ~FontLibrary();
 
 private:
     struct Face {
         Fonts::FaceInfo info;
-        TTF_Font* probe = nullptr;                      // for glyph lookups
-        std::map<std::uint64_t, TTF_Font*> sizes;       // (pixels << 8 | outline) -> font
+        TTF_Font* probe = nullptr;                 // for glyph lookups
+        std::map<std::uint64_t, TTF_Font*> sizes;  // (pixels << 8 | outline) -> font
         std::uint32_t lastUse = 0;
-        const char* script = nullptr;                   // ISO 15924 tag for shaping
+        const char* script = nullptr;  // ISO 15924 tag for shaping
     };
     struct StyleFaces {
         std::vector<Face> faces;
         std::unordered_map<char32_t, int> byCodePoint;  // lookup cache (order never observed)
         int cjkFaces[kCjkForms] = {1, -2, -2, -2};      // -2: not looked up yet, -1: none
     };
-    int BaseFace(char32_t cp, FontStyle style);         // ignoring the regional forms
+    int BaseFace(char32_t cp, FontStyle style);  // ignoring the regional forms
     int CjkFace(StyleFaces& set, FontStyle style, int form);
     void Init();
     int AddFace(StyleFaces& set, Fonts::FaceInfo info);
@@ -71,7 +71,7 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& i);
 void AppendUtf8(std::string& out, char32_t cp);
 std::size_t CountCodePoints(std::string_view s);
 std::size_t ByteOffsetOfCodePoint(std::string_view s, std::size_t index);
-bool IsCombining(char32_t cp);                          // marks that belong to the previous character
-bool IsWide(char32_t cp);                               // CJK and kana: lines may break around them
+bool IsCombining(char32_t cp);  // marks that belong to the previous character
+bool IsWide(char32_t cp);       // CJK and kana: lines may break around them
 
 }  // namespace Engine::detail

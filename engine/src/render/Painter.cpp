@@ -62,8 +62,8 @@ DrawScratch& Scratch() {
 void Device::DrawQuad(Texture* texture, const Vector2 corners[4], const Vector2 uvs[4], Color color) {
     const std::uint32_t rgba = PackColor(color);
     if ((rgba & 0xFF) == 0) return;  // fully transparent
-    const Vertex v[4] = {{corners[0], uvs[0], rgba}, {corners[1], uvs[1], rgba},
-                         {corners[2], uvs[2], rgba}, {corners[3], uvs[3], rgba}};
+    const Vertex v[4] = {
+        {corners[0], uvs[0], rgba}, {corners[1], uvs[1], rgba}, {corners[2], uvs[2], rgba}, {corners[3], uvs[3], rgba}};
     static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
     DrawTriangles(texture, v, 4, kIdx, 6);
 }
@@ -71,8 +71,9 @@ void Device::DrawQuad(Texture* texture, const Vector2 corners[4], const Vector2 
 void WorldPainter::DrawSprite(const Affine& toDevice, Texture* texture, Rect local, Rect uvRect, Color color,
                               bool flipX, bool flipY) {
     if (local.width == 0 || local.height == 0) return;
-    const Vector2 corners[4] = {toDevice.Apply({local.xMin(), local.yMin()}), toDevice.Apply({local.xMin(), local.yMax()}),
-                                toDevice.Apply({local.xMax(), local.yMax()}), toDevice.Apply({local.xMax(), local.yMin()})};
+    const Vector2 corners[4] = {
+        toDevice.Apply({local.xMin(), local.yMin()}), toDevice.Apply({local.xMin(), local.yMax()}),
+        toDevice.Apply({local.xMax(), local.yMax()}), toDevice.Apply({local.xMax(), local.yMin()})};
     Vector2 uv[4];
     if (texture) {
         const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
@@ -89,7 +90,8 @@ void WorldPainter::DrawSprite(const Affine& toDevice, Texture* texture, Rect loc
     m_device.DrawQuad(texture, corners, uv, color);
 }
 
-void WorldPainter::DrawSliced(const Affine& toDevice, const Sprite& sprite, Rect local, Color color, float borderScale) {
+void WorldPainter::DrawSliced(const Affine& toDevice, const Sprite& sprite, Rect local, Color color,
+                              float borderScale) {
     const SpriteBorder& b = sprite.border();
     const Rect r = sprite.rect();
     // Borders in local units; shrink them proportionally when the rectangle is too small.

@@ -12,7 +12,7 @@
 namespace Engine {
 class Transform;
 class Camera;
-}
+}  // namespace Engine
 
 namespace Engine::detail {
 
@@ -38,9 +38,9 @@ struct IntRect {
     IntRect Intersect(const IntRect& o) const;
 };
 
-struct Vertex {                 // device space
+struct Vertex {  // device space
     Vector2 position;
-    Vector2 uv;                 // 0..1, v from the texture's top
+    Vector2 uv;  // 0..1, v from the texture's top
     std::uint32_t rgba = 0xFFFFFFFFu;
 };
 
@@ -51,10 +51,10 @@ public:
     virtual int width() const = 0;
     virtual int height() const = 0;
     virtual void Clear(const IntRect& area, Color color) = 0;
-    virtual void SetClip(const IntRect* clip) = 0;                    // nullptr: none
+    virtual void SetClip(const IntRect* clip) = 0;  // nullptr: none
     // Triangles, three indices each; texture nullptr draws plain colour.
-    virtual void DrawTriangles(Texture* texture, const Vertex* vertices, int vertexCount,
-                               const int* indices, int indexCount) = 0;
+    virtual void DrawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                               int indexCount) = 0;
     virtual void Flush() {}
 
     // A quad given by its four device corners (lower left, upper left, upper right, lower right
@@ -75,12 +75,12 @@ public:
     const Camera* camera() const { return m_camera; }
     const Affine& spaceToDevice() const { return m_spaceToDevice; }
     Affine LocalToDevice(const Transform& t) const { return m_spaceToDevice * Affine::Of(t); }
-    Rect visibleSpace;          // axis-aligned part of this space that reaches the target (culling)
+    Rect visibleSpace;  // axis-aligned part of this space that reaches the target (culling)
 
     // Draws the sprite area `uvRect` (texture pixels, y from the texture's bottom) onto the local
     // rectangle `local`, mapped by `toDevice`.
-    void DrawSprite(const Affine& toDevice, Texture* texture, Rect local, Rect uvRect, Color color,
-                    bool flipX = false, bool flipY = false);
+    void DrawSprite(const Affine& toDevice, Texture* texture, Rect local, Rect uvRect, Color color, bool flipX = false,
+                    bool flipY = false);
     void DrawSliced(const Affine& toDevice, const Sprite& sprite, Rect local, Color color, float borderScale);
 
 private:
@@ -93,10 +93,10 @@ private:
 class UiPainter : public WorldPainter {
 public:
     using WorldPainter::WorldPainter;
-    float alpha = 1;            // product of CanvasGroup alphas above
-    float canvasScale = 1;      // device pixels per canvas unit at the canvas root (text sharpness)
+    float alpha = 1;        // product of CanvasGroup alphas above
+    float canvasScale = 1;  // device pixels per canvas unit at the canvas root (text sharpness)
     bool hasClip = false;
-    IntRect clip;               // device space
+    IntRect clip;  // device space
     Color Tinted(Color c) const { return {c.r, c.g, c.b, c.a * alpha}; }
 };
 

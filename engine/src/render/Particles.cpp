@@ -56,10 +56,12 @@ void ParticleSystem::SpawnOne(Vector2 emitterWorld, float emitterRotation) {
     p.velocity = dir * RandomRange(startSpeed.min, startSpeed.max);
     if (simulationSpace == SimulationSpace::Local) {
         const float rad = -emitterRotation * Mathf::Deg2Rad;  // store local velocity
-        p.velocity = {p.velocity.x * std::cos(rad) - p.velocity.y * std::sin(rad), p.velocity.x * std::sin(rad) + p.velocity.y * std::cos(rad)};
+        p.velocity = {p.velocity.x * std::cos(rad) - p.velocity.y * std::sin(rad),
+                      p.velocity.x * std::sin(rad) + p.velocity.y * std::cos(rad)};
     }
     p.age = 0;
-    p.lifetime = std::max(0.001f, RandomRange(startLifetime.min, startLifetime.max) * std::max(0.0f, startLifetimeMultiplier));
+    p.lifetime =
+        std::max(0.001f, RandomRange(startLifetime.min, startLifetime.max) * std::max(0.0f, startLifetimeMultiplier));
     p.size = RandomRange(startSize.min, startSize.max);
     p.rotation = RandomRange(startRotation.min, startRotation.max);
     p.spin = RandomRange(angularVelocity.min, angularVelocity.max);
@@ -117,7 +119,8 @@ void ParticleSystem::DrawWorld(detail::WorldPainter& painter) {
     Texture* tex = s.texture();
     const Rect uv = s.rect();
     const detail::Affine& space = painter.spaceToDevice();
-    const detail::Affine local = simulationSpace == SimulationSpace::Local ? detail::Affine::Of(*transform()) : detail::Affine{};
+    const detail::Affine local =
+        simulationSpace == SimulationSpace::Local ? detail::Affine::Of(*transform()) : detail::Affine{};
     const Rect& view = painter.visibleSpace;
     bool any = false;
     for (std::size_t i = 0; i < m_alive; ++i) {
@@ -126,7 +129,8 @@ void ParticleSystem::DrawWorld(detail::WorldPainter& painter) {
         const float size = p.size * Mathf::LerpUnclamped(1.0f, sizeOverLifetime, t);
         const Vector2 center = local.Apply(p.position);
         const float half = size * 0.5f;
-        if (center.x + half < view.xMin() || center.x - half > view.xMax() || center.y + half < view.yMin() || center.y - half > view.yMax())
+        if (center.x + half < view.xMin() || center.x - half > view.xMax() || center.y + half < view.yMin() ||
+            center.y - half > view.yMax())
             continue;
         any = true;
         const Color c = p.color * Color::Lerp(Color::white(), colorOverLifetime, t);

@@ -7,7 +7,7 @@
 namespace Engine {
 class Renderer;
 class Camera;
-}
+}  // namespace Engine
 
 namespace Engine::detail {
 

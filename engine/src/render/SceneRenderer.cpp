@@ -49,7 +49,8 @@ FrameScratch& Frame() {
 IntRect DeviceRect(const Camera& cam, int w, int h) {
     const Rect v = cam.viewport;
     const int x0 = static_cast<int>(std::lround(v.x * w)), x1 = static_cast<int>(std::lround((v.x + v.width) * w));
-    const int y0 = static_cast<int>(std::lround((1.0f - v.y - v.height) * h)), y1 = static_cast<int>(std::lround((1.0f - v.y) * h));
+    const int y0 = static_cast<int>(std::lround((1.0f - v.y - v.height) * h)),
+              y1 = static_cast<int>(std::lround((1.0f - v.y) * h));
     return IntRect{x0, y0, x1 - x0, y1 - y0}.Intersect({0, 0, w, h});
 }
 

@@ -11,7 +11,7 @@ namespace Engine::detail {
 
 void DrawFrame(Device& device);
 Affine WorldToDevice(const Camera& camera, int deviceWidth, int deviceHeight);
-Affine ScreenToDevice(int deviceHeight);   // y-up screen pixels -> device
+Affine ScreenToDevice(int deviceHeight);  // y-up screen pixels -> device
 
 // Screen element trees (engine/src/ui).
 void DrawCanvasTree(Canvas& canvas, UiPainter& painter);

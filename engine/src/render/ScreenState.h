@@ -11,8 +11,8 @@
 namespace Engine::detail {
 
 struct ScreenState {
-    bool window = false;                       // a window backend is running
-    int width = 0, height = 0;                 // its output size
+    bool window = false;        // a window backend is running
+    int width = 0, height = 0;  // its output size
     float dpi = 96;
     bool fullscreen = false;
     std::function<void(bool)> setFullscreen;
@@ -23,8 +23,8 @@ struct ScreenState {
 
     // Screenshots: requests to serve after the next drawing, and drawing on demand.
     std::vector<std::filesystem::path> pendingShots;
-    int renderedFrame = -1;                    // frameCount of the last drawn frame
-    std::function<bool(Bitmap&)> captureNow;   // draws the scene again and reads it back
+    int renderedFrame = -1;                   // frameCount of the last drawn frame
+    std::function<bool(Bitmap&)> captureNow;  // draws the scene again and reads it back
 };
 ScreenState& ScreenInfo();
 

@@ -14,7 +14,8 @@ float Coverage(float signedDistance) { return Mathf::Clamp01(0.5f - signedDistan
 float RoundedRectDistance(Vector2 p, const Rect& r, float radius) {
     radius = std::min(radius, std::min(r.width, r.height) * 0.5f);
     const Vector2 c = r.center();
-    const Vector2 q{std::fabs(p.x - c.x) - (r.width * 0.5f - radius), std::fabs(p.y - c.y) - (r.height * 0.5f - radius)};
+    const Vector2 q{std::fabs(p.x - c.x) - (r.width * 0.5f - radius),
+                    std::fabs(p.y - c.y) - (r.height * 0.5f - radius)};
     const Vector2 outside{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
     return outside.magnitude() + std::min(std::max(q.x, q.y), 0.0f) - radius;
 }
@@ -42,7 +43,9 @@ Rect Around(Vector2 c, float rx, float ry) { return {c.x - rx - 1, c.y - ry - 1,
 }  // namespace
 
 SpriteCanvas::SpriteCanvas(int width, int height, Color fill)
-    : m_width(std::max(1, width)), m_height(std::max(1, height)), m_px(static_cast<std::size_t>(m_width) * m_height * 4, 0.0f) {
+    : m_width(std::max(1, width)),
+      m_height(std::max(1, height)),
+      m_px(static_cast<std::size_t>(m_width) * m_height * 4, 0.0f) {
     if (fill.a > 0) Fill(fill);
 }
 
@@ -96,7 +99,8 @@ void SpriteCanvas::FillRect(Rect r, Color color) {
 }
 
 void SpriteCanvas::FillRoundedRect(Rect r, float radius, Color color) {
-    Paint({r.x - 1, r.y - 1, r.width + 2, r.height + 2}, color, [&](Vector2 p) { return Coverage(RoundedRectDistance(p, r, radius)); });
+    Paint({r.x - 1, r.y - 1, r.width + 2, r.height + 2}, color,
+          [&](Vector2 p) { return Coverage(RoundedRectDistance(p, r, radius)); });
 }
 
 void SpriteCanvas::FillCircle(Vector2 c, float radius, Color color) {
@@ -140,7 +144,8 @@ void SpriteCanvas::FillStar(Vector2 c, float outer, float inner, int points, Col
     points = std::clamp(points, 2, 32);
     std::vector<Vector2> pts;
     for (int i = 0; i < points * 2; ++i) {
-        const float a = (90.0f + rotationDeg) * Mathf::Deg2Rad + Mathf::PI * static_cast<float>(i) / static_cast<float>(points);
+        const float a =
+            (90.0f + rotationDeg) * Mathf::Deg2Rad + Mathf::PI * static_cast<float>(i) / static_cast<float>(points);
         const float r = i % 2 == 0 ? outer : inner;
         pts.push_back({c.x + std::cos(a) * r, c.y + std::sin(a) * r});
     }
@@ -149,7 +154,8 @@ void SpriteCanvas::FillStar(Vector2 c, float outer, float inner, int points, Col
 
 void SpriteCanvas::StrokeCircle(Vector2 c, float radius, float width, Color color) {
     const float h = width * 0.5f;
-    Paint(Around(c, radius + h, radius + h), color, [&](Vector2 p) { return Coverage(std::fabs((p - c).magnitude() - radius) - h); });
+    Paint(Around(c, radius + h, radius + h), color,
+          [&](Vector2 p) { return Coverage(std::fabs((p - c).magnitude() - radius) - h); });
 }
 
 void SpriteCanvas::StrokeRoundedRect(Rect r, float radius, float width, Color color) {
@@ -160,12 +166,14 @@ void SpriteCanvas::StrokeRoundedRect(Rect r, float radius, float width, Color co
 
 void SpriteCanvas::StrokeEllipse(Vector2 c, Vector2 radii, float width, Color color, float rotationDeg) {
     const float h = width * 0.5f, r = std::max(radii.x, radii.y) + h;
-    Paint(Around(c, r, r), color, [&](Vector2 p) { return Coverage(std::fabs(EllipseDistance(p, c, radii, rotationDeg)) - h); });
+    Paint(Around(c, r, r), color,
+          [&](Vector2 p) { return Coverage(std::fabs(EllipseDistance(p, c, radii, rotationDeg)) - h); });
 }
 
 void SpriteCanvas::DrawLine(Vector2 a, Vector2 b, float width, Color color) {
     const float h = width * 0.5f;
-    const Rect bounds{std::min(a.x, b.x) - h - 1, std::min(a.y, b.y) - h - 1, std::fabs(a.x - b.x) + width + 2, std::fabs(a.y - b.y) + width + 2};
+    const Rect bounds{std::min(a.x, b.x) - h - 1, std::min(a.y, b.y) - h - 1, std::fabs(a.x - b.x) + width + 2,
+                      std::fabs(a.y - b.y) + width + 2};
     Paint(bounds, color, [&](Vector2 p) { return Coverage(SegmentDistance(p, a, b) - h); });
 }
 
@@ -177,8 +185,10 @@ void SpriteCanvas::LinearGradient(Rect r, Color from, Color to, float angleDeg, 
         lo = std::min(lo, Vector2::Dot(c, dir));
         hi = std::max(hi, Vector2::Dot(c, dir));
     }
-    const int x0 = std::max(0, static_cast<int>(std::floor(r.xMin()))), x1 = std::min(m_width, static_cast<int>(std::ceil(r.xMax())));
-    const int y0 = std::max(0, static_cast<int>(std::floor(r.yMin()))), y1 = std::min(m_height, static_cast<int>(std::ceil(r.yMax())));
+    const int x0 = std::max(0, static_cast<int>(std::floor(r.xMin()))),
+              x1 = std::min(m_width, static_cast<int>(std::ceil(r.xMax())));
+    const int y0 = std::max(0, static_cast<int>(std::floor(r.yMin()))),
+              y1 = std::min(m_height, static_cast<int>(std::ceil(r.yMax())));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const float t = hi > lo ? (Vector2::Dot({x + 0.5f, y + 0.5f}, dir) - lo) / (hi - lo) : 0.0f;
@@ -187,13 +197,16 @@ void SpriteCanvas::LinearGradient(Rect r, Color from, Color to, float angleDeg, 
 }
 
 void SpriteCanvas::RadialGradient(Vector2 c, float radius, Color inner, Color outer, Blend blend) {
-    const int x0 = std::max(0, static_cast<int>(std::floor(c.x - radius))), x1 = std::min(m_width, static_cast<int>(std::ceil(c.x + radius)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(c.y - radius))), y1 = std::min(m_height, static_cast<int>(std::ceil(c.y + radius)));
+    const int x0 = std::max(0, static_cast<int>(std::floor(c.x - radius))),
+              x1 = std::min(m_width, static_cast<int>(std::ceil(c.x + radius)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(c.y - radius))),
+              y1 = std::min(m_height, static_cast<int>(std::ceil(c.y + radius)));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const float d = (Vector2{x + 0.5f, y + 0.5f} - c).magnitude();
             if (d > radius) continue;
-            BlendPixel(static_cast<std::size_t>(y) * m_width + x, Color::Lerp(inner, outer, radius > 0 ? d / radius : 1), 1, blend);
+            BlendPixel(static_cast<std::size_t>(y) * m_width + x,
+                       Color::Lerp(inner, outer, radius > 0 ? d / radius : 1), 1, blend);
         }
 }
 
@@ -201,21 +214,28 @@ void SpriteCanvas::Stripes(float angleDeg, float period, float stripeWidth, Colo
     if (period <= 0) return;
     const Vector2 n{std::cos(angleDeg * Mathf::Deg2Rad), std::sin(angleDeg * Mathf::Deg2Rad)};
     const float h = stripeWidth * 0.5f;
-    Paint({0, 0, static_cast<float>(m_width), static_cast<float>(m_height)}, color, [&](Vector2 p) {
-        // Distance to the nearest stripe centre line, across the stripes.
-        const float u = Vector2::Dot(p, {-n.y, n.x});
-        const float m = u - period * std::floor(u / period + 0.5f);
-        return Coverage(std::fabs(m) - h);
-    }, blend);
+    Paint(
+        {0, 0, static_cast<float>(m_width), static_cast<float>(m_height)}, color,
+        [&](Vector2 p) {
+            // Distance to the nearest stripe centre line, across the stripes.
+            const float u = Vector2::Dot(p, {-n.y, n.x});
+            const float m = u - period * std::floor(u / period + 0.5f);
+            return Coverage(std::fabs(m) - h);
+        },
+        blend);
 }
 
 void SpriteCanvas::Dots(float spacing, float radius, Color color, Blend blend, Vector2 phase) {
     if (spacing <= 0) return;
-    Paint({0, 0, static_cast<float>(m_width), static_cast<float>(m_height)}, color, [&](Vector2 p) {
-        const Vector2 q = p - phase;
-        const Vector2 cell{q.x - spacing * std::floor(q.x / spacing + 0.5f), q.y - spacing * std::floor(q.y / spacing + 0.5f)};
-        return Coverage(cell.magnitude() - radius);
-    }, blend);
+    Paint(
+        {0, 0, static_cast<float>(m_width), static_cast<float>(m_height)}, color,
+        [&](Vector2 p) {
+            const Vector2 q = p - phase;
+            const Vector2 cell{q.x - spacing * std::floor(q.x / spacing + 0.5f),
+                               q.y - spacing * std::floor(q.y / spacing + 0.5f)};
+            return Coverage(cell.magnitude() - radius);
+        },
+        blend);
 }
 
 void SpriteCanvas::Tint(Color color) {
@@ -267,7 +287,9 @@ void SpriteCanvas::Shadow(Vector2 offset, float blur, Color color) {
     for (int y = 0; y < m_height; ++y)
         for (int x = 0; x < m_width; ++x) {
             const int sx = x - ox, sy = y - oy;
-            if (sx >= 0 && sy >= 0 && sx < m_width && sy < m_height) a[static_cast<std::size_t>(y) * m_width + x] = m_px[(static_cast<std::size_t>(sy) * m_width + sx) * 4 + 3];
+            if (sx >= 0 && sy >= 0 && sx < m_width && sy < m_height)
+                a[static_cast<std::size_t>(y) * m_width + x] =
+                    m_px[(static_cast<std::size_t>(sy) * m_width + sx) * 4 + 3];
         }
     const int r = static_cast<int>(std::ceil(blur));
     if (r > 0) {
@@ -277,13 +299,15 @@ void SpriteCanvas::Shadow(Vector2 offset, float blur, Color color) {
             for (int y = 0; y < m_height; ++y)
                 for (int x = 0; x < m_width; ++x) {
                     float s = 0;
-                    for (int k = -r; k <= r; ++k) s += a[static_cast<std::size_t>(y) * m_width + std::clamp(x + k, 0, m_width - 1)];
+                    for (int k = -r; k <= r; ++k)
+                        s += a[static_cast<std::size_t>(y) * m_width + std::clamp(x + k, 0, m_width - 1)];
                     tmp[static_cast<std::size_t>(y) * m_width + x] = s / (2 * r + 1);
                 }
             for (int y = 0; y < m_height; ++y)
                 for (int x = 0; x < m_width; ++x) {
                     float s = 0;
-                    for (int k = -r; k <= r; ++k) s += tmp[static_cast<std::size_t>(std::clamp(y + k, 0, m_height - 1)) * m_width + x];
+                    for (int k = -r; k <= r; ++k)
+                        s += tmp[static_cast<std::size_t>(std::clamp(y + k, 0, m_height - 1)) * m_width + x];
                     a[static_cast<std::size_t>(y) * m_width + x] = s / (2 * r + 1);
                 }
         }
@@ -291,7 +315,8 @@ void SpriteCanvas::Shadow(Vector2 offset, float blur, Color color) {
     Under(a, color);
 }
 
-void SpriteCanvas::DrawText(std::string_view utf8, Vector2 center, float sizePx, Color color, FontStyle style, float outlinePx, Color outline) {
+void SpriteCanvas::DrawText(std::string_view utf8, Vector2 center, float sizePx, Color color, FontStyle style,
+                            float outlinePx, Color outline) {
     detail::TextKey key;
     key.text = std::string(utf8);
     key.pixels = std::clamp(static_cast<int>(std::lround(sizePx)), 1, 400);
@@ -341,7 +366,8 @@ void SpriteCanvas::Draw(const SpriteCanvas& other, Vector2 lowerLeft, float opac
 void SpriteCanvas::FlipVertical() {
     const std::size_t row = static_cast<std::size_t>(m_width) * 4;
     for (int y = 0; y < m_height / 2; ++y)
-        std::swap_ranges(m_px.begin() + static_cast<std::ptrdiff_t>(y * row), m_px.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+        std::swap_ranges(m_px.begin() + static_cast<std::ptrdiff_t>(y * row),
+                         m_px.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
                          m_px.begin() + static_cast<std::ptrdiff_t>((m_height - 1 - y) * row));
 }
 
@@ -350,7 +376,8 @@ std::uint32_t SpriteCanvas::GetPixel(int x, int y) const {
     const float* p = &m_px[(static_cast<std::size_t>(y) * m_width + x) * 4];
     const float a = p[3];
     auto ch = [&](float v) { return static_cast<std::uint32_t>(std::lround(Mathf::Clamp01(a > 0 ? v / a : 0) * 255)); };
-    return ch(p[0]) << 24 | ch(p[1]) << 16 | ch(p[2]) << 8 | static_cast<std::uint32_t>(std::lround(Mathf::Clamp01(a) * 255));
+    return ch(p[0]) << 24 | ch(p[1]) << 16 | ch(p[2]) << 8 |
+           static_cast<std::uint32_t>(std::lround(Mathf::Clamp01(a) * 255));
 }
 
 std::shared_ptr<Texture> SpriteCanvas::ToTexture() const {

@@ -70,7 +70,8 @@ void SpriteRenderer::DrawWorld(detail::WorldPainter& painter) {
     const float rx = std::hypot(world.a, world.d) * s.x, ry = std::hypot(world.b, world.e) * s.y;
     const float r = 0.5f * std::hypot(rx, ry);
     const Rect& v = painter.visibleSpace;
-    const bool visible = center.x + r >= v.xMin() && center.x - r <= v.xMax() && center.y + r >= v.yMin() && center.y - r <= v.yMax();
+    const bool visible =
+        center.x + r >= v.xMin() && center.x - r <= v.xMax() && center.y + r >= v.yMin() && center.y - r <= v.yMax();
     detail::RendererRegistry::SetVisible(*this, visible);
     if (!visible) return;
     const detail::Affine toDevice = painter.spaceToDevice() * world;

@@ -24,23 +24,61 @@ struct Cluster {
 
 bool NoBreakBefore(char32_t cp) {
     switch (cp) {
-        case U'、': case U'。': case U'，': case U'．': case U'！': case U'？': case U'）': case U'」': case U'』':
-        case U'】': case U'〉': case U'》': case U'：': case U'；': case U'ー': case U'ぁ': case U'ぃ': case U'ぅ':
-        case U'ぇ': case U'ぉ': case U'っ': case U'ゃ': case U'ゅ': case U'ょ': case U'ァ': case U'ィ': case U'ゥ':
-        case U'ェ': case U'ォ': case U'ッ': case U'ャ': case U'ュ': case U'ョ': case U'…':
-        case U'!': case U'?': case U',': case U'.': case U')': case U':': case U';':
-            return true;
-        default:
-            return false;
+        case U'、':
+        case U'。':
+        case U'，':
+        case U'．':
+        case U'！':
+        case U'？':
+        case U'）':
+        case U'」':
+        case U'』':
+        case U'】':
+        case U'〉':
+        case U'》':
+        case U'：':
+        case U'；':
+        case U'ー':
+        case U'ぁ':
+        case U'ぃ':
+        case U'ぅ':
+        case U'ぇ':
+        case U'ぉ':
+        case U'っ':
+        case U'ゃ':
+        case U'ゅ':
+        case U'ょ':
+        case U'ァ':
+        case U'ィ':
+        case U'ゥ':
+        case U'ェ':
+        case U'ォ':
+        case U'ッ':
+        case U'ャ':
+        case U'ュ':
+        case U'ョ':
+        case U'…':
+        case U'!':
+        case U'?':
+        case U',':
+        case U'.':
+        case U')':
+        case U':':
+        case U';': return true;
+        default: return false;
     }
 }
 
 bool NoBreakAfter(char32_t cp) {
     switch (cp) {
-        case U'（': case U'「': case U'『': case U'【': case U'〈': case U'《': case U'(':
-            return true;
-        default:
-            return false;
+        case U'（':
+        case U'「':
+        case U'『':
+        case U'【':
+        case U'〈':
+        case U'《':
+        case U'(': return true;
+        default: return false;
     }
 }
 
@@ -90,8 +128,8 @@ std::vector<Cluster> Clusters(const std::string& text, FontStyle style, int cjk)
             if (c.face < 0) c.face = 0;  // shows the Latin face's missing-glyph box
         }
         if (prev) {
-            c.breakBefore = (prev->space && !c.space) ||
-                            ((IsWide(cp) || IsWide(prev->base)) && !NoBreakBefore(cp) && !NoBreakAfter(prev->base) && !c.space);
+            c.breakBefore = (prev->space && !c.space) || ((IsWide(cp) || IsWide(prev->base)) && !NoBreakBefore(cp) &&
+                                                          !NoBreakAfter(prev->base) && !c.space);
         }
         out.push_back(c);
     }
@@ -99,7 +137,8 @@ std::vector<Cluster> Clusters(const std::string& text, FontStyle style, int cjk)
 }
 
 // Advance of clusters [a, b) in pixels, face run by face run.
-float RangeWidth(const std::string& text, const std::vector<Cluster>& cl, std::size_t a, std::size_t b, int px, FontStyle style) {
+float RangeWidth(const std::string& text, const std::vector<Cluster>& cl, std::size_t a, std::size_t b, int px,
+                 FontStyle style) {
     FontLibrary& lib = FontLibrary::Get();
     float w = 0;
     std::size_t i = a;
@@ -110,7 +149,9 @@ float RangeWidth(const std::string& text, const std::vector<Cluster>& cl, std::s
         }
         std::size_t j = i + 1;
         while (j < b && !cl[j].newline && cl[j].face == cl[i].face) ++j;
-        w += static_cast<float>(lib.Measure(cl[i].face, style, px, std::string_view(text).substr(cl[i].byteBegin, cl[j - 1].byteEnd - cl[i].byteBegin)));
+        w += static_cast<float>(
+            lib.Measure(cl[i].face, style, px,
+                        std::string_view(text).substr(cl[i].byteBegin, cl[j - 1].byteEnd - cl[i].byteBegin)));
         i = j;
     }
     return w;
@@ -231,7 +272,8 @@ std::shared_ptr<TextBlock> Build(const TextKey& key, bool raster) {
             piece.assign(key.text, cl[a].byteBegin, cl[b - 1].byteEnd - cl[a].byteBegin);
             const float advance = static_cast<float>(lib.Measure(cl[a].face, key.style, key.pixels, piece));
             TTF_Font* font = lib.Font(cl[a].face, key.style, key.pixels);
-            SDL_Surface* surf = font ? TTF_RenderUTF8_Blended(font, piece.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+            SDL_Surface* surf =
+                font ? TTF_RenderUTF8_Blended(font, piece.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
             if (surf) {
                 const int ox = static_cast<int>(std::lround(x));
                 const int oy = static_cast<int>(line.top) + (ascent - TTF_FontAscent(font));
@@ -239,7 +281,8 @@ std::shared_ptr<TextBlock> Build(const TextKey& key, bool raster) {
                 for (int y = 0; y < surf->h; ++y) {
                     const int dy = oy + y;
                     if (dy < 0 || dy >= block->height) continue;
-                    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surf->pixels) + y * surf->pitch);
+                    const auto* row = reinterpret_cast<const std::uint32_t*>(
+                        static_cast<const std::uint8_t*>(surf->pixels) + y * surf->pitch);
                     for (int xx = 0; xx < surf->w; ++xx) {
                         const int dx = ox + xx;
                         if (dx < 0 || dx >= block->width) continue;
@@ -328,7 +371,9 @@ Cache& TheCache() {
     return c;
 }
 
-std::size_t BytesOf(const TextBlock& b) { return b.texture ? static_cast<std::size_t>(b.texture->width()) * b.texture->height() * 4 : 0; }
+std::size_t BytesOf(const TextBlock& b) {
+    return b.texture ? static_cast<std::size_t>(b.texture->width()) * b.texture->height() * 4 : 0;
+}
 
 }  // namespace
 
@@ -376,7 +421,8 @@ std::vector<float> CaretStops(const std::string& text, int pixels, FontStyle sty
     const std::vector<Cluster> cl = Clusters(text, style, cjk);
     for (std::size_t k = 0; k < cl.size(); ++k) {
         const float x = RangeWidth(text, cl, 0, k, pixels, style);
-        for (int cp = cl[k].cpBegin; cp < cl[k].cpEnd && cp <= static_cast<int>(n); ++cp) stops[static_cast<std::size_t>(cp)] = x;
+        for (int cp = cl[k].cpBegin; cp < cl[k].cpEnd && cp <= static_cast<int>(n); ++cp)
+            stops[static_cast<std::size_t>(cp)] = x;
     }
     stops[n] = RangeWidth(text, cl, 0, cl.size(), pixels, style);
     return stops;

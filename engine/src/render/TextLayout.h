@@ -14,27 +14,27 @@ namespace Engine::detail {
 
 struct TextKey {
     std::string text;
-    int pixels = 0;                 // font size in raster pixels
+    int pixels = 0;  // font size in raster pixels
     FontStyle style = FontStyle::Normal;
-    int wrapPixels = -1;            // -1: no wrapping
-    int align = 0;                  // 0 left, 1 centre, 2 right (inside the block)
+    int wrapPixels = -1;  // -1: no wrapping
+    int align = 0;        // 0 left, 1 centre, 2 right (inside the block)
     int spacingPercent = 100;
-    int outline = 0;                // outline pixels (a separate block)
-    int cjk = -1;                   // CjkForm of the text; -1: the screen language's
+    int outline = 0;  // outline pixels (a separate block)
+    int cjk = -1;     // CjkForm of the text; -1: the screen language's
     bool operator==(const TextKey&) const = default;
 };
 
 struct TextLine {
     int firstCodePoint = 0;
-    int codePointCount = 0;         // trailing spaces included
-    float x = 0;                    // pixels from the block's left edge
-    float width = 0;                // without trailing spaces
-    float top = 0;                  // pixels from the block's top
+    int codePointCount = 0;  // trailing spaces included
+    float x = 0;             // pixels from the block's left edge
+    float width = 0;         // without trailing spaces
+    float top = 0;           // pixels from the block's top
 };
 
 struct TextBlock {
     TextKey key;
-    int width = 0, height = 0;      // pixels (without the outline margin)
+    int width = 0, height = 0;  // pixels (without the outline margin)
     int lineHeight = 0;
     int ascent = 0;
     float maxLineWidth = 0;

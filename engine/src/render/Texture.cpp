@@ -47,9 +47,14 @@ std::uint32_t Texture::GetPixel(int x, int y) const {
 }
 
 Sprite::Sprite(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot, float pixelsPerUnit, SpriteBorder border)
-    : m_texture(std::move(texture)), m_rect(rect), m_pivot(pivot), m_pixelsPerUnit(pixelsPerUnit > 0 ? pixelsPerUnit : 100), m_border(border) {}
+    : m_texture(std::move(texture)),
+      m_rect(rect),
+      m_pivot(pivot),
+      m_pixelsPerUnit(pixelsPerUnit > 0 ? pixelsPerUnit : 100),
+      m_border(border) {}
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, float pixelsPerUnit, Vector2 pivot, SpriteBorder border) {
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, float pixelsPerUnit, Vector2 pivot,
+                                       SpriteBorder border) {
     if (!texture) return nullptr;
     const Rect r{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
     return std::make_shared<Sprite>(std::move(texture), r, pivot, pixelsPerUnit, border);

@@ -13,9 +13,9 @@ namespace Engine {
 
 struct Texture::Native {
     SDL_Texture* handle = nullptr;
-    std::uint32_t device = 0;     // the device generation that made handle
-    std::uint32_t version = 0;    // the texture version uploaded
-    bool opaque = false;          // every pixel fully opaque: drawn without blending when untinted
+    std::uint32_t device = 0;   // the device generation that made handle
+    std::uint32_t version = 0;  // the texture version uploaded
+    bool opaque = false;        // every pixel fully opaque: drawn without blending when untinted
 
     // Software rendering only: copies already scaled and tinted for quads drawn the same way
     // frame after frame, which SDL's software renderer then copies pixel for pixel (its fast path).
@@ -41,7 +41,7 @@ struct Texture::Native {
 
 namespace detail {
 struct TextureDeviceHooks {
-    std::uint32_t liveDevice = 0;                         // 0: no device
+    std::uint32_t liveDevice = 0;  // 0: no device
     void (*destroy)(Texture::Native&) = nullptr;
 };
 TextureDeviceHooks& TextureHooks();

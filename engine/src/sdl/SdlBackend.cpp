@@ -35,7 +35,8 @@ KeyCode MapKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
-    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad1) + (k - SDLK_KP_1));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad1) + (k - SDLK_KP_1));
     switch (k) {
         case SDLK_SPACE: return KeyCode::Space;
         case SDLK_RETURN: return KeyCode::Return;
@@ -133,9 +134,9 @@ private:
     double m_nextFrame = 0;
     double m_fixedFrame = 0;  // seconds per frame on the fixed frame clock; 0: real time
     double m_fixedNow = 0;
-    std::map<long long, int> m_controllerSlots;   // joystick instance id -> controller index
+    std::map<long long, int> m_controllerSlots;  // joystick instance id -> controller index
     std::map<int, SDL_GameController*> m_controllers;
-    std::map<long long, int> m_fingerSlots;       // finger id -> touch id
+    std::map<long long, int> m_fingerSlots;  // finger id -> touch id
     bool m_minimized = false;
 };
 
@@ -149,7 +150,7 @@ bool SdlBackend::Init(const AppOptions& options) {
         if (!ci) Log::Warning("Engine::SdlBackend no display found; drawing offscreen");
     }
     if (ci && !std::getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");    // touches arrive as touches only
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
@@ -175,14 +176,15 @@ bool SdlBackend::Init(const AppOptions& options) {
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
-                                std::max(1, options.height), flags);
+    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(1, options.width), std::max(1, options.height), flags);
     if (!m_window) {
         Log::Error(std::string("Engine::SdlBackend cannot open a window: ") + SDL_GetError());
         Shutdown();
         return false;
     }
-    m_renderer = SDL_CreateRenderer(m_window, -1, offscreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    m_renderer = SDL_CreateRenderer(
+        m_window, -1, offscreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m_renderer && !offscreen) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) {
         Log::Error(std::string("Engine::SdlBackend cannot create a renderer: ") + SDL_GetError());
@@ -192,7 +194,8 @@ bool SdlBackend::Init(const AppOptions& options) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(m_renderer, &info);
     // SDL's software renderer may claim vsync without waiting for anything: pace it ourselves.
-    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string(info.name ? info.name : "") == "software";
+    const bool software =
+        (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string(info.name ? info.name : "") == "software";
     m_vsync = !software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     m_device = std::make_unique<detail::SdlDevice>(m_renderer);
@@ -208,8 +211,8 @@ bool SdlBackend::Init(const AppOptions& options) {
         SDL_GetWindowSize(m_window, &ww, &wh);
         SDL_GetRendererOutputSize(m_renderer, &pw, &ph);
         const float sx = pw > 0 ? static_cast<float>(ww) / pw : 1, sy = ph > 0 ? static_cast<float>(wh) / ph : 1;
-        SDL_Rect r{static_cast<int>(caret.x * sx), static_cast<int>((ph - caret.yMax()) * sy), std::max(1, static_cast<int>(caret.width * sx)),
-                   std::max(1, static_cast<int>(caret.height * sy))};
+        SDL_Rect r{static_cast<int>(caret.x * sx), static_cast<int>((ph - caret.yMax()) * sy),
+                   std::max(1, static_cast<int>(caret.width * sx)), std::max(1, static_cast<int>(caret.height * sy))};
         SDL_SetTextInputRect(&r);
         if (!SDL_IsTextInputActive()) SDL_StartTextInput();
     };
@@ -223,7 +226,8 @@ bool SdlBackend::Init(const AppOptions& options) {
     float ddpi = 0;
     if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) screen.dpi = ddpi;
     screen.setFullscreen = [this](bool on) {
-        if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) detail::ScreenInfo().fullscreen = on;
+        if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+            detail::ScreenInfo().fullscreen = on;
     };
     screen.setWindowSize = [this](int w, int h) { SDL_SetWindowSize(m_window, w, h); };
     screen.captureNow = [this](Bitmap& out) { return Capture(out); };
@@ -309,9 +313,7 @@ void SdlBackend::PollEvents() {
     const int pw = m_device->width(), ph = m_device->height();
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT:
-                Application::Quit();
-                break;
+            case SDL_QUIT: Application::Quit(); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     Input::ResetAll();  // no key stays held while another window has the keyboard
@@ -329,25 +331,26 @@ void SdlBackend::PollEvents() {
                 if (k != KeyCode::None) Input::InjectKey(k, e.type == SDL_KEYDOWN, e.key.repeat != 0);
                 break;
             }
-            case SDL_TEXTINPUT:
-                Input::InjectText(e.text.text);
-                break;
-            case SDL_TEXTEDITING:
-                Input::InjectComposition(e.edit.text, e.edit.start);
-                break;
+            case SDL_TEXTINPUT: Input::InjectText(e.text.text); break;
+            case SDL_TEXTEDITING: Input::InjectComposition(e.edit.text, e.edit.start); break;
             case SDL_TEXTEDITING_EXT:
                 Input::InjectComposition(e.editExt.text ? e.editExt.text : "", e.editExt.start);
                 SDL_free(e.editExt.text);
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) Input::InjectMouseMove(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    Input::InjectMouseMove(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                const int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+                const int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                              : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                              : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                     : -1;
                 if (b >= 0)
-                    Input::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    Input::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN,
+                                             ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             }
             case SDL_MOUSEWHEEL: {
@@ -360,7 +363,9 @@ void SdlBackend::PollEvents() {
             case SDL_FINGERUP: {
                 const int id = SlotFor(m_fingerSlots, static_cast<long long>(e.tfinger.fingerId));
                 const Vector2 p{e.tfinger.x * pw, ph - e.tfinger.y * ph};
-                const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+                const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                         : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                                  : TouchPhase::Moved;
                 Input::InjectTouch(id, phase, p);
                 if (e.type == SDL_FINGERUP) m_fingerSlots.erase(static_cast<long long>(e.tfinger.fingerId));
                 break;
@@ -378,8 +383,8 @@ void SdlBackend::PollEvents() {
                 }
                 const int slot = SlotFor(m_controllerSlots, instance);
                 m_controllers[slot] = pad;
-                Log::Info(std::string("Engine::Input controller ") + std::to_string(slot) + " connected: " +
-                          (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+                Log::Info(std::string("Engine::Input controller ") + std::to_string(slot) +
+                          " connected: " + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
                 Input::InjectControllerAdded(slot);
                 break;
             }
@@ -408,13 +413,12 @@ void SdlBackend::PollEvents() {
                 auto it = m_controllerSlots.find(e.caxis.which);
                 if (it == m_controllerSlots.end() || e.caxis.axis >= SDL_CONTROLLER_AXIS_MAX) break;
                 float v = std::max(-1.0f, e.caxis.value / 32767.0f);
-                ControllerAxis axis = static_cast<ControllerAxis>(e.caxis.axis);  // same order as SDL's
+                ControllerAxis axis = static_cast<ControllerAxis>(e.caxis.axis);              // same order as SDL's
                 if (axis == ControllerAxis::LeftY || axis == ControllerAxis::RightY) v = -v;  // y up
                 Input::InjectControllerAxis(it->second, axis, v);
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 }

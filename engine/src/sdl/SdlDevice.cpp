@@ -48,7 +48,8 @@ void Sample(const Texture& t, float x, float y, float out[4]) {
     const int w = t.width(), h = t.height();
     x -= 0.5f;
     y -= 0.5f;
-    const int x0 = std::clamp(static_cast<int>(std::floor(x)), 0, w - 1), y0 = std::clamp(static_cast<int>(std::floor(y)), 0, h - 1);
+    const int x0 = std::clamp(static_cast<int>(std::floor(x)), 0, w - 1),
+              y0 = std::clamp(static_cast<int>(std::floor(y)), 0, h - 1);
     const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
     const float fx = std::clamp(x - std::floor(x), 0.0f, 1.0f), fy = std::clamp(y - std::floor(y), 0.0f, 1.0f);
     const std::uint8_t* p = t.pixels();
@@ -69,7 +70,8 @@ void Sample(const Texture& t, float x, float y, float out[4]) {
 }
 
 SDL_Color ToSdl(std::uint32_t rgba) {
-    return {static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16), static_cast<Uint8>(rgba >> 8), static_cast<Uint8>(rgba)};
+    return {static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16), static_cast<Uint8>(rgba >> 8),
+            static_cast<Uint8>(rgba)};
 }
 }  // namespace
 
@@ -128,7 +130,8 @@ SDL_Texture* SdlDevice::Resolve(Texture* texture, bool& opaque) {
     // Anything this texture had came from an earlier renderer, which freed it with itself.
     n.variants.clear();
     for (auto& c : n.candidates) c = {};
-    n.handle = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->width(), texture->height());
+    n.handle = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->width(),
+                                 texture->height());
     if (!n.handle) {
         Log::Error("Engine::SdlDevice cannot create a " + std::to_string(texture->width()) + "x" +
                    std::to_string(texture->height()) + " texture '" + texture->name + "': " + SDL_GetError());
@@ -136,7 +139,8 @@ SDL_Texture* SdlDevice::Resolve(Texture* texture, bool& opaque) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(n.handle, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(n.handle, texture->filterMode == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(n.handle,
+                            texture->filterMode == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_UpdateTexture(n.handle, nullptr, texture->pixels(), texture->width() * 4);
     n.device = m_generation;
     n.version = texture->version();
@@ -166,7 +170,8 @@ void SdlDevice::SetClip(const IntRect* clip) {
     SDL_RenderSetClipRect(m_renderer, &r);
 }
 
-void SdlDevice::DrawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
+void SdlDevice::DrawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                              int indexCount) {
     bool opaque = false;
     SDL_Texture* native = texture ? Resolve(texture, opaque) : nullptr;
     if (texture && !native) return;
@@ -177,14 +182,16 @@ void SdlDevice::DrawTriangles(Texture* texture, const Vertex* vertices, int vert
     if (m_software) {
         // SDL's software renderer draws quads fastest (and large ones safely) as copies; its
         // triangle path is slow and fails on very large triangles.
-        const bool quad = vertexCount == 4 && indexCount == 6 && indices[0] == 0 && indices[1] == 1 && indices[2] == 2 &&
-                          indices[3] == 0 && indices[4] == 2 && indices[5] == 3;
+        const bool quad = vertexCount == 4 && indexCount == 6 && indices[0] == 0 && indices[1] == 1 &&
+                          indices[2] == 2 && indices[3] == 0 && indices[4] == 2 && indices[5] == 3;
         if (quad) {
             if (texture && DrawThroughVariant(texture, vertices)) return;
             // Turned quads: small ones go through SDL's triangle path (its rotated copy makes a
             // new surface every time), large ones through the rotated copy (safe at any size).
-            const bool turned = vertices[0].position.x != vertices[1].position.x || vertices[0].position.y != vertices[3].position.y;
-            const float extent = std::max(std::fabs(vertices[2].position.x - vertices[0].position.x), std::fabs(vertices[2].position.y - vertices[0].position.y));
+            const bool turned =
+                vertices[0].position.x != vertices[1].position.x || vertices[0].position.y != vertices[3].position.y;
+            const float extent = std::max(std::fabs(vertices[2].position.x - vertices[0].position.x),
+                                          std::fabs(vertices[2].position.y - vertices[0].position.y));
             if (!turned || extent > 512) {
                 CopyQuad(native, opaque, vertices, texture ? texture->width() : 0, texture ? texture->height() : 0);
                 return;
@@ -198,7 +205,8 @@ void SdlDevice::DrawTriangles(Texture* texture, const Vertex* vertices, int vert
             y1 = std::max(y1, vertices[i].position.y);
         }
         if (x1 - x0 > 768 || y1 - y0 > 768) {
-            if (!m_warnedLargeTriangles) Log::Warning("Engine::SdlDevice triangles over 768 pixels are not drawn by the software renderer");
+            if (!m_warnedLargeTriangles)
+                Log::Warning("Engine::SdlDevice triangles over 768 pixels are not drawn by the software renderer");
             m_warnedLargeTriangles = true;
             return;
         }
@@ -217,7 +225,7 @@ void SdlDevice::CopyQuad(SDL_Texture* native, bool opaque, const Vertex* v, int 
     if (w < 0.01f || h < 0.01f) return;
     const float cx = (v[0].position.x + v[2].position.x) * 0.5f, cy = (v[0].position.y + v[2].position.y) * 0.5f;
     const double angle = std::atan2(xy, xx) * 180.0 / 3.14159265358979323846;  // clockwise on screen
-    const bool mirrored = xx * yy - xy * yx > 0;  // "up" turned to point down the screen
+    const bool mirrored = xx * yy - xy * yx > 0;                               // "up" turned to point down the screen
     SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
     if (std::fabs(angle) < 0.01 || std::fabs(std::fabs(angle) - 180) < 0.01) {
         // Upright: whole-pixel edges, rounded the way the cached copies are, so that pieces
@@ -232,8 +240,10 @@ void SdlDevice::CopyQuad(SDL_Texture* native, bool opaque, const Vertex* v, int 
         if (std::fabs(angle) < 0.01) {
             SDL_RenderFillRectF(m_renderer, &dst);
         } else {
-            const SDL_Vertex sv[4] = {{{v[0].position.x, v[0].position.y}, ToSdl(rgba), {0, 0}}, {{v[1].position.x, v[1].position.y}, ToSdl(rgba), {0, 0}},
-                                      {{v[2].position.x, v[2].position.y}, ToSdl(rgba), {0, 0}}, {{v[3].position.x, v[3].position.y}, ToSdl(rgba), {0, 0}}};
+            const SDL_Vertex sv[4] = {{{v[0].position.x, v[0].position.y}, ToSdl(rgba), {0, 0}},
+                                      {{v[1].position.x, v[1].position.y}, ToSdl(rgba), {0, 0}},
+                                      {{v[2].position.x, v[2].position.y}, ToSdl(rgba), {0, 0}},
+                                      {{v[3].position.x, v[3].position.y}, ToSdl(rgba), {0, 0}}};
             static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
             SDL_RenderGeometry(m_renderer, nullptr, sv, 4, kIdx, 6);
         }
@@ -248,7 +258,8 @@ void SdlDevice::CopyQuad(SDL_Texture* native, bool opaque, const Vertex* v, int 
     if ((vT > vB) != mirrored) flip |= SDL_FLIP_VERTICAL;
     const float su0 = std::min(uL, uR) * texW, su1 = std::max(uL, uR) * texW;
     const float sv0 = std::min(vT, vB) * texH, sv1 = std::max(vT, vB) * texH;
-    const SDL_Rect src{static_cast<int>(std::lround(su0)), static_cast<int>(std::lround(sv0)), std::max(1, static_cast<int>(std::lround(su1 - su0))),
+    const SDL_Rect src{static_cast<int>(std::lround(su0)), static_cast<int>(std::lround(sv0)),
+                       std::max(1, static_cast<int>(std::lround(su1 - su0))),
                        std::max(1, static_cast<int>(std::lround(sv1 - sv0)))};
     SDL_SetTextureColorMod(native, r, g, b);
     SDL_SetTextureAlphaMod(native, a);
@@ -261,8 +272,10 @@ void SdlDevice::CopyQuad(SDL_Texture* native, bool opaque, const Vertex* v, int 
     ++m_drawCalls;
 }
 
-void SdlDevice::Append(SDL_Texture* native, bool opaque, const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
-    if (native != m_batchTexture || opaque != m_batchOpaque || m_vertices.size() + static_cast<std::size_t>(vertexCount) > 65536) {
+void SdlDevice::Append(SDL_Texture* native, bool opaque, const Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount) {
+    if (native != m_batchTexture || opaque != m_batchOpaque ||
+        m_vertices.size() + static_cast<std::size_t>(vertexCount) > 65536) {
         Flush();
         m_batchTexture = native;
         m_batchOpaque = opaque;
@@ -282,15 +295,17 @@ void SdlDevice::FlushIfUsing(SDL_Texture* t) {
 bool SdlDevice::DrawThroughVariant(Texture* texture, const Vertex* v) {
     // Only axis-aligned quads with one colour (the corners come lower left, upper left, upper
     // right, lower right).
-    if (v[0].position.x != v[1].position.x || v[2].position.x != v[3].position.x || v[0].position.y != v[3].position.y ||
-        v[1].position.y != v[2].position.y || v[0].uv.x != v[1].uv.x || v[2].uv.x != v[3].uv.x || v[0].uv.y != v[3].uv.y ||
-        v[1].uv.y != v[2].uv.y)
+    if (v[0].position.x != v[1].position.x || v[2].position.x != v[3].position.x ||
+        v[0].position.y != v[3].position.y || v[1].position.y != v[2].position.y || v[0].uv.x != v[1].uv.x ||
+        v[2].uv.x != v[3].uv.x || v[0].uv.y != v[3].uv.y || v[1].uv.y != v[2].uv.y)
         return false;
     const std::uint32_t rgba = v[0].rgba;
     if (v[1].rgba != rgba || v[2].rgba != rgba || v[3].rgba != rgba) return false;
     const bool leftFirst = v[0].position.x <= v[2].position.x, topFirst = v[1].position.y <= v[0].position.y;
-    const float left = std::round(std::min(v[0].position.x, v[2].position.x)), right = std::round(std::max(v[0].position.x, v[2].position.x));
-    const float top = std::round(std::min(v[0].position.y, v[1].position.y)), bottom = std::round(std::max(v[0].position.y, v[1].position.y));
+    const float left = std::round(std::min(v[0].position.x, v[2].position.x)),
+                right = std::round(std::max(v[0].position.x, v[2].position.x));
+    const float top = std::round(std::min(v[0].position.y, v[1].position.y)),
+                bottom = std::round(std::max(v[0].position.y, v[1].position.y));
     const int dw = static_cast<int>(right - left), dh = static_cast<int>(bottom - top);
     if (dw <= 0 || dh <= 0 || dw > 4096 || dh > 4096) return false;
     const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
@@ -355,7 +370,8 @@ bool SdlDevice::DrawThroughVariant(Texture* texture, const Vertex* v) {
                 float s[4];
                 Sample(*texture, uL + (x + 0.5f) * (uR - uL) / dw, vT + (y + 0.5f) * (vB - vT) / dh, s);
                 std::uint8_t* d = &out[(static_cast<std::size_t>(y) * dw + x) * 4];
-                for (int ch = 0; ch < 4; ++ch) d[ch] = static_cast<std::uint8_t>(std::clamp(s[ch] * tint[ch] + 0.5f, 0.0f, 255.0f));
+                for (int ch = 0; ch < 4; ++ch)
+                    d[ch] = static_cast<std::uint8_t>(std::clamp(s[ch] * tint[ch] + 0.5f, 0.0f, 255.0f));
                 opaque = opaque && d[3] == 255;
             }
         key.handle = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, dw, dh);
@@ -398,8 +414,8 @@ void SdlDevice::Flush() {
     const SDL_BlendMode mode = m_batchOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     if (m_batchTexture) SDL_SetTextureBlendMode(m_batchTexture, mode);
     else SDL_SetRenderDrawBlendMode(m_renderer, mode);
-    SDL_RenderGeometry(m_renderer, m_batchTexture, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
-                       static_cast<int>(m_indices.size()));
+    SDL_RenderGeometry(m_renderer, m_batchTexture, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                       m_indices.data(), static_cast<int>(m_indices.size()));
     ++m_drawCalls;
     if (!m_batchTexture) SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     m_vertices.clear();

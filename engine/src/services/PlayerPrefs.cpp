@@ -112,7 +112,8 @@ public:
     bool DeleteEverything() { return Run(m_statements[kDeleteAll], "delete all", {}); }
 
     void Checkpoint() {
-        if (m_db && !m_path.empty()) sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (m_db && !m_path.empty())
+            sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
 
 private:
@@ -196,7 +197,9 @@ private:
                 while (sqlite3_step(st) == SQLITE_ROW) {
                     const auto* key = static_cast<const char*>(sqlite3_column_blob(st, 0));
                     Row row{std::string(key ? key : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 0))),
-                            sqlite3_column_int(st, 1), sqlite3_column_type(st, 2), {}};
+                            sqlite3_column_int(st, 1),
+                            sqlite3_column_type(st, 2),
+                            {}};
                     const auto* value = static_cast<const char*>(sqlite3_column_blob(st, 2));
                     row.value.assign(value ? value : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
                     if (row.valueType == SQLITE_INTEGER) row.value = std::to_string(sqlite3_column_int64(st, 2));
@@ -257,9 +260,9 @@ private:
     static bool MoveAside(const fs::path& path, std::size_t found) {
         std::error_code ec;
         if (!fs::exists(path, ec)) return false;
-        const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
+        const auto stamp =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         const fs::path aside = path.string() + ".broken-" + std::to_string(stamp);
         fs::rename(path, aside, ec);
         if (ec) {
@@ -296,7 +299,8 @@ private:
             "DELETE FROM prefs",
         };
         for (int i = 0; i < kCount; ++i) {
-            if (sqlite3_prepare_v3(m_db, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i], nullptr) != SQLITE_OK) {
+            if (sqlite3_prepare_v3(m_db, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i], nullptr) !=
+                SQLITE_OK) {
                 m_lastError = sqlite3_errcode(m_db);
                 LogError(std::string("cannot prepare a statement: ") + sqlite3_errmsg(m_db));
                 return false;
@@ -335,7 +339,7 @@ private:
 struct Shared {
     std::mutex mutex;
     Store store;
-    bool chosen = false;       // OpenFile or UseMemoryStore was called
+    bool chosen = false;  // OpenFile or UseMemoryStore was called
     unsigned dataDirGeneration = 0;
 };
 
@@ -385,7 +389,8 @@ bool Set(std::string_view key, int type, BindValue bindValue) {
 }  // namespace
 
 int GetInt(std::string_view key, int defaultValue) {
-    return Get(key, kInt, [](sqlite3_stmt* st) { return sqlite3_column_int(st, 1); }, defaultValue);
+    return Get(
+        key, kInt, [](sqlite3_stmt* st) { return sqlite3_column_int(st, 1); }, defaultValue);
 }
 
 bool SetInt(std::string_view key, int value) {
@@ -393,8 +398,8 @@ bool SetInt(std::string_view key, int value) {
 }
 
 float GetFloat(std::string_view key, float defaultValue) {
-    return Get(key, kFloat, [](sqlite3_stmt* st) { return static_cast<float>(sqlite3_column_double(st, 1)); },
-               defaultValue);
+    return Get(
+        key, kFloat, [](sqlite3_stmt* st) { return static_cast<float>(sqlite3_column_double(st, 1)); }, defaultValue);
 }
 
 bool SetFloat(std::string_view key, float value) {

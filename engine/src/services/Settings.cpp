@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cstdint>
-#include <optional>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -54,7 +54,8 @@ void Merge(json& values, const fs::path& path) {
         parsed = json::parse(text.str());
     } catch (const json::parse_error& e) {
         // The parser's message names the place of the fault.
-        Log::Error("Settings: " + path.string() + " is not valid JSON (" + e.what() + "); using the defaults for its keys");
+        Log::Error("Settings: " + path.string() + " is not valid JSON (" + e.what() +
+                   "); using the defaults for its keys");
         return;
     }
     if (!parsed.is_object()) {

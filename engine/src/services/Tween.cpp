@@ -56,7 +56,7 @@ struct Entry {
     Vector2 to;
     Tween::VectorSetter set;
     Tween::Done done;
-    std::optional<Curve> curve;      // made when it starts
+    std::optional<Curve> curve;  // made when it starts
     bool dead = false;
 };
 
@@ -88,7 +88,8 @@ public:
     }
 
     int Count() const {
-        return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(), [](const auto& e) { return !e->dead; }));
+        return static_cast<int>(
+            std::count_if(m_entries.begin(), m_entries.end(), [](const auto& e) { return !e->dead; }));
     }
 
     void Update() override {
@@ -171,8 +172,8 @@ void TweenHandle::Cancel() {
 namespace Tween {
 namespace {
 
-TweenHandle Start(GameObject* host, std::function<Vector2()> from, Vector2 to, float duration, VectorSetter set, Done done,
-                  TweenOptions options) {
+TweenHandle Start(GameObject* host, std::function<Vector2()> from, Vector2 to, float duration, VectorSetter set,
+                  Done done, TweenOptions options) {
     TweenRunner* runner = RunnerOf(host, true);
     if (!runner) {
         Log::Warning("Tween: no host object (or it is being destroyed); nothing animates");
@@ -208,7 +209,8 @@ TweenHandle OnTransform(Transform* target, Vector2 value, float duration, Done d
 
 }  // namespace
 
-TweenHandle Float(GameObject* host, float from, float to, float duration, FloatSetter set, Done done, TweenOptions options) {
+TweenHandle Float(GameObject* host, float from, float to, float duration, FloatSetter set, Done done,
+                  TweenOptions options) {
     return Start(
         host, [from] { return Vector2(from, 0); }, Vector2(to, 0), duration,
         [set = std::move(set)](Vector2 v) {
@@ -219,7 +221,8 @@ TweenHandle Float(GameObject* host, float from, float to, float duration, FloatS
 
 TweenHandle Vector(GameObject* host, Vector2 from, Vector2 to, float duration, VectorSetter set, Done done,
                    TweenOptions options) {
-    return Start(host, [from] { return from; }, to, duration, std::move(set), std::move(done), options);
+    return Start(
+        host, [from] { return from; }, to, duration, std::move(set), std::move(done), options);
 }
 
 TweenHandle MoveTo(Transform* target, Vector2 worldPosition, float duration, Done done, TweenOptions options) {

@@ -41,10 +41,10 @@ void Selectable::OnDisable() {
 void Selectable::LateUpdate() {
     const bool interactable = IsInteractable();
     switch (transition) {
-        case Transition::None:
-            break;
+        case Transition::None: break;
         case Transition::ColorTint:
-            if (Graphic* g = Target()) g->stateTint = !interactable ? disabledColor : m_pressed ? pressedColor : normalColor;
+            if (Graphic* g = Target())
+                g->stateTint = !interactable ? disabledColor : m_pressed ? pressedColor : normalColor;
             break;
         case Transition::Scale:
             if (m_pressed && !m_scaled) {

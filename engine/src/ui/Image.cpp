@@ -30,8 +30,8 @@ Vector2 SquareEdge(const Rect& r, float angle) {
     return {center.x + c / k * r.width * 0.5f, center.y + s / k * r.height * 0.5f};
 }
 
-void DrawRadial(detail::UiPainter& p, const detail::Affine& toDevice, Texture* tex, const Rect& spriteRect, const Rect& local,
-                Color color, float amount, int origin, bool clockwise) {
+void DrawRadial(detail::UiPainter& p, const detail::Affine& toDevice, Texture* tex, const Rect& spriteRect,
+                const Rect& local, Color color, float amount, int origin, bool clockwise) {
     constexpr float kHalfPi = Mathf::PI / 2;
     const float start = (origin == 0 ? -1.0f : origin == 1 ? 0.0f : origin == 2 ? 1.0f : 2.0f) * kHalfPi;
     const float sweep = amount * 2 * Mathf::PI * (clockwise ? -1.0f : 1.0f);
@@ -100,12 +100,11 @@ void Image::Draw(detail::UiPainter& p) {
     }
 
     switch (type) {
-        case Type::Simple:
-            p.DrawSprite(toDevice, tex, local, spriteRect, c);
-            return;
+        case Type::Simple: p.DrawSprite(toDevice, tex, local, spriteRect, c); return;
         case Type::Sliced:
             if (m_sprite && !m_sprite->border().empty()) {
-                const float k = kReferencePixelsPerUnit / m_sprite->pixelsPerUnit() / std::max(pixelsPerUnitMultiplier, 0.01f);
+                const float k =
+                    kReferencePixelsPerUnit / m_sprite->pixelsPerUnit() / std::max(pixelsPerUnitMultiplier, 0.01f);
                 p.DrawSliced(toDevice, *m_sprite, local, c, k);
             } else {
                 p.DrawSprite(toDevice, tex, local, spriteRect, c);

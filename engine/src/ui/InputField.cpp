@@ -40,11 +40,9 @@ bool InputField::Accepts(char32_t c, int position) const {
         case ContentType::DecimalNumber:
             return IsDigit(c) || (c == U'-' && position == 0 && m_text.find('-') == std::string::npos) ||
                    (c == U'.' && m_text.find('.') == std::string::npos);
-        case ContentType::Alphanumeric:
-            return IsDigit(c) || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+        case ContentType::Alphanumeric: return IsDigit(c) || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
         case ContentType::Standard:
-        case ContentType::Password:
-            return true;
+        case ContentType::Password: return true;
     }
     return true;
 }
@@ -208,9 +206,7 @@ void InputField::Update() {
                     if (onSubmit) onSubmit(m_text);
                     DeactivateInputField();
                     return;
-                case KeyCode::Escape:
-                    DeactivateInputField();
-                    return;
+                case KeyCode::Escape: DeactivateInputField(); return;
                 default: break;
             }
             if (!m_focused) return;

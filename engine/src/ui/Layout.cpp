@@ -66,7 +66,8 @@ std::optional<Color> ParseColor(const json& v) {
 
 std::optional<Vector2> ParseVector(const json& v) {
     if (v.is_number()) return Vector2{v.get<float>(), v.get<float>()};
-    if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) return Vector2{v[0].get<float>(), v[1].get<float>()};
+    if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
+        return Vector2{v[0].get<float>(), v[1].get<float>()};
     return std::nullopt;
 }
 
@@ -75,19 +76,30 @@ struct PresetName {
     AnchorPreset preset;
 };
 const PresetName kPresets[] = {
-    {"topLeft", AnchorPreset::TopLeft},         {"top", AnchorPreset::TopCenter},           {"topRight", AnchorPreset::TopRight},
-    {"left", AnchorPreset::MiddleLeft},         {"center", AnchorPreset::MiddleCenter},     {"right", AnchorPreset::MiddleRight},
-    {"bottomLeft", AnchorPreset::BottomLeft},   {"bottom", AnchorPreset::BottomCenter},     {"bottomRight", AnchorPreset::BottomRight},
-    {"stretch", AnchorPreset::StretchAll},      {"stretchTop", AnchorPreset::StretchTop},   {"stretchMiddle", AnchorPreset::StretchMiddle},
-    {"stretchBottom", AnchorPreset::StretchBottom}, {"stretchLeft", AnchorPreset::StretchLeft},
-    {"stretchCenter", AnchorPreset::StretchCenter}, {"stretchRight", AnchorPreset::StretchRight},
+    {"topLeft", AnchorPreset::TopLeft},
+    {"top", AnchorPreset::TopCenter},
+    {"topRight", AnchorPreset::TopRight},
+    {"left", AnchorPreset::MiddleLeft},
+    {"center", AnchorPreset::MiddleCenter},
+    {"right", AnchorPreset::MiddleRight},
+    {"bottomLeft", AnchorPreset::BottomLeft},
+    {"bottom", AnchorPreset::BottomCenter},
+    {"bottomRight", AnchorPreset::BottomRight},
+    {"stretch", AnchorPreset::StretchAll},
+    {"stretchTop", AnchorPreset::StretchTop},
+    {"stretchMiddle", AnchorPreset::StretchMiddle},
+    {"stretchBottom", AnchorPreset::StretchBottom},
+    {"stretchLeft", AnchorPreset::StretchLeft},
+    {"stretchCenter", AnchorPreset::StretchCenter},
+    {"stretchRight", AnchorPreset::StretchRight},
 };
 
 const std::set<std::string, std::less<>>& KnownKeys() {
     static const std::set<std::string, std::less<>> keys = {
-        "name", "active", "anchor", "anchorMin", "anchorMax", "pivot", "pos", "size", "offsetMin", "offsetMax", "scale",
-        "rotation", "bind", "image", "text", "button", "toggle", "toggleGroup", "slider", "inputField", "scrollRect", "mask",
-        "group", "joystick", "virtualButton", "canvas", "components", "children", "include", "comment", "layer"};
+        "name",          "active",      "anchor",     "anchorMin",  "anchorMax",  "pivot",   "pos",   "size",
+        "offsetMin",     "offsetMax",   "scale",      "rotation",   "bind",       "image",   "text",  "button",
+        "toggle",        "toggleGroup", "slider",     "inputField", "scrollRect", "mask",    "group", "joystick",
+        "virtualButton", "canvas",      "components", "children",   "include",    "comment", "layer"};
     return keys;
 }
 
@@ -229,11 +241,15 @@ void Builder::Rect(const json& e, RectTransform* rt, const std::string& path) {
                     rt->SetAnchorPreset(p.preset, {}, true);
                     done = true;
                 }
-        } else if (a.is_array() && a.size() == 4 && a[0].is_number() && a[1].is_number() && a[2].is_number() && a[3].is_number()) {
+        } else if (a.is_array() && a.size() == 4 && a[0].is_number() && a[1].is_number() && a[2].is_number() &&
+                   a[3].is_number()) {
             rt->SetAnchors({a[0].get<float>(), a[1].get<float>()}, {a[2].get<float>(), a[3].get<float>()});
             done = true;
         }
-        if (!done) Error(path, "'anchor' must be a preset name (\"center\", \"stretch\", \"topLeft\", ...) or [minX, minY, maxX, maxY]");
+        if (!done)
+            Error(path,
+                  "'anchor' must be a preset name (\"center\", \"stretch\", \"topLeft\", ...) or [minX, minY, maxX, "
+                  "maxY]");
     }
     const auto amin = Vec(e, "anchorMin", path);
     const auto amax = Vec(e, "anchorMax", path);
@@ -268,7 +284,8 @@ void Builder::Graphics(const json& e, GameObject* go, const std::string& path) {
                                                                {"horizontal", Image::FillMethod::Horizontal},
                                                                {"vertical", Image::FillMethod::Vertical}};
             img->fillMethod = Pick(o, "fill", path, kFills, Image::FillMethod::Radial360);
-            img->fillOrigin = static_cast<int>(Num(o, "fillOrigin", path, img->fillMethod == Image::FillMethod::Radial360 ? 2.0f : 0.0f));
+            img->fillOrigin = static_cast<int>(
+                Num(o, "fillOrigin", path, img->fillMethod == Image::FillMethod::Radial360 ? 2.0f : 0.0f));
             img->fillAmount = Num(o, "fillAmount", path, 1);
             img->fillClockwise = Bool(o, "clockwise", path, true);
             img->preserveAspect = Bool(o, "preserveAspect", path, false);
@@ -287,9 +304,11 @@ void Builder::Graphics(const json& e, GameObject* go, const std::string& path) {
             t->fontSize = static_cast<int>(Num(o, "size", path, 28));
             if (auto c = Col(o, "color", path)) t->color = *c;
             static const Choice<TextAnchor> kAligns[] = {
-                {"upperLeft", TextAnchor::UpperLeft}, {"upperCenter", TextAnchor::UpperCenter}, {"upperRight", TextAnchor::UpperRight},
-                {"left", TextAnchor::MiddleLeft},     {"center", TextAnchor::MiddleCenter},     {"right", TextAnchor::MiddleRight},
-                {"lowerLeft", TextAnchor::LowerLeft}, {"lowerCenter", TextAnchor::LowerCenter}, {"lowerRight", TextAnchor::LowerRight}};
+                {"upperLeft", TextAnchor::UpperLeft},   {"upperCenter", TextAnchor::UpperCenter},
+                {"upperRight", TextAnchor::UpperRight}, {"left", TextAnchor::MiddleLeft},
+                {"center", TextAnchor::MiddleCenter},   {"right", TextAnchor::MiddleRight},
+                {"lowerLeft", TextAnchor::LowerLeft},   {"lowerCenter", TextAnchor::LowerCenter},
+                {"lowerRight", TextAnchor::LowerRight}};
             t->alignment = Pick(o, "align", path, kAligns, TextAnchor::MiddleCenter);
             t->fontStyle = Bool(o, "bold", path, false) ? FontStyle::Bold : FontStyle::Normal;
             t->wrap = Bool(o, "wrap", path, true);
@@ -335,8 +354,9 @@ void Builder::AddBinding(GameObject* go, const std::string& event, const json& v
 
 void Builder::ButtonControl(const json& o, GameObject* go, const std::string& path) {
     auto* b = go->AddComponent<Button>();
-    static const Choice<Selectable::Transition> kTransitions[] = {
-        {"color", Selectable::Transition::ColorTint}, {"scale", Selectable::Transition::Scale}, {"none", Selectable::Transition::None}};
+    static const Choice<Selectable::Transition> kTransitions[] = {{"color", Selectable::Transition::ColorTint},
+                                                                  {"scale", Selectable::Transition::Scale},
+                                                                  {"none", Selectable::Transition::None}};
     b->transition = Pick(o, "transition", path, kTransitions, Selectable::Transition::ColorTint);
     b->SetInteractable(Bool(o, "interactable", path, true));
     if (o.contains("onClick")) AddBinding(go, "onClick", o["onClick"], path);
@@ -373,9 +393,10 @@ void Builder::SliderControl(const json& o, GameObject* go, const std::string& pa
     s->minValue = Num(o, "min", path, 0);
     s->maxValue = Num(o, "max", path, 1);
     s->wholeNumbers = Bool(o, "wholeNumbers", path, false);
-    static const Choice<Slider::Direction> kDirections[] = {
-        {"leftToRight", Slider::Direction::LeftToRight}, {"rightToLeft", Slider::Direction::RightToLeft},
-        {"bottomToTop", Slider::Direction::BottomToTop}, {"topToBottom", Slider::Direction::TopToBottom}};
+    static const Choice<Slider::Direction> kDirections[] = {{"leftToRight", Slider::Direction::LeftToRight},
+                                                            {"rightToLeft", Slider::Direction::RightToLeft},
+                                                            {"bottomToTop", Slider::Direction::BottomToTop},
+                                                            {"topToBottom", Slider::Direction::TopToBottom}};
     s->direction = Pick(o, "direction", path, kDirections, Slider::Direction::LeftToRight);
     const float value = Num(o, "value", path, s->minValue);
     for (const bool fill : {true, false}) {
@@ -395,10 +416,11 @@ void Builder::SliderControl(const json& o, GameObject* go, const std::string& pa
 void Builder::InputFieldControl(const json& o, GameObject* go, const std::string& path) {
     auto* f = go->AddComponent<InputField>();
     f->characterLimit = static_cast<int>(Num(o, "maxLength", path, 0));
-    static const Choice<InputField::ContentType> kContent[] = {
-        {"standard", InputField::ContentType::Standard},         {"integer", InputField::ContentType::IntegerNumber},
-        {"decimal", InputField::ContentType::DecimalNumber},     {"alphanumeric", InputField::ContentType::Alphanumeric},
-        {"password", InputField::ContentType::Password}};
+    static const Choice<InputField::ContentType> kContent[] = {{"standard", InputField::ContentType::Standard},
+                                                               {"integer", InputField::ContentType::IntegerNumber},
+                                                               {"decimal", InputField::ContentType::DecimalNumber},
+                                                               {"alphanumeric", InputField::ContentType::Alphanumeric},
+                                                               {"password", InputField::ContentType::Password}};
     f->contentType = Pick(o, "contentType", path, kContent, InputField::ContentType::Standard);
     const std::string value = Str(o, "value", path);
     m_refs.push_back({go, Str(o, "text", path, "Text"), path, [value](GameObject* owner, GameObject* t) {
@@ -426,9 +448,10 @@ void Builder::ScrollRectControl(const json& o, GameObject* go, const std::string
     s->elasticity = Num(o, "elasticity", path, 0.1f);
     s->decelerationRate = Num(o, "deceleration", path, 0.135f);
     s->scrollSensitivity = Num(o, "scrollSensitivity", path, 30);
-    static const Choice<ScrollRect::MovementType> kMovements[] = {{"elastic", ScrollRect::MovementType::Elastic},
-                                                                  {"clamped", ScrollRect::MovementType::Clamped},
-                                                                  {"unrestricted", ScrollRect::MovementType::Unrestricted}};
+    static const Choice<ScrollRect::MovementType> kMovements[] = {
+        {"elastic", ScrollRect::MovementType::Elastic},
+        {"clamped", ScrollRect::MovementType::Clamped},
+        {"unrestricted", ScrollRect::MovementType::Unrestricted}};
     s->movementType = Pick(o, "movement", path, kMovements, ScrollRect::MovementType::Elastic);
     for (const bool content : {true, false}) {
         const std::string target = Str(o, content ? "content" : "viewport", path);
@@ -457,8 +480,9 @@ void Builder::JoystickControl(const json& o, GameObject* go, const std::string& 
     j->deadZone = Num(o, "deadZone", path, j->deadZone);
     j->followController = Bool(o, "controller", path, true);
     if (o.contains("area")) {
-        static const Choice<VirtualJoystick::Area> kAreas[] = {
-            {"left", VirtualJoystick::Area::LeftHalf}, {"right", VirtualJoystick::Area::RightHalf}, {"full", VirtualJoystick::Area::FullScreen}};
+        static const Choice<VirtualJoystick::Area> kAreas[] = {{"left", VirtualJoystick::Area::LeftHalf},
+                                                               {"right", VirtualJoystick::Area::RightHalf},
+                                                               {"full", VirtualJoystick::Area::FullScreen}};
         const auto area = Pick(o, "area", path, kAreas, VirtualJoystick::Area::LeftHalf);
         j->SetArea(area, Vec(o, "restOffset", path).value_or(Vector2{160, 160}));
     }
@@ -467,32 +491,35 @@ void Builder::JoystickControl(const json& o, GameObject* go, const std::string& 
 void Builder::VirtualButtonControl(const json& o, GameObject* go, const std::string& path) {
     auto* b = go->AddComponent<VirtualButton>();
     b->followController = Bool(o, "controller", path, true);
-    static const Choice<ControllerButton> kButtons[] = {
-        {"A", ControllerButton::A},
-        {"B", ControllerButton::B},
-        {"X", ControllerButton::X},
-        {"Y", ControllerButton::Y},
-        {"Back", ControllerButton::Back},
-        {"Guide", ControllerButton::Guide},
-        {"Start", ControllerButton::Start},
-        {"LeftStick", ControllerButton::LeftStick},
-        {"RightStick", ControllerButton::RightStick},
-        {"LeftShoulder", ControllerButton::LeftShoulder},
-        {"RightShoulder", ControllerButton::RightShoulder},
-        {"DPadUp", ControllerButton::DPadUp},
-        {"DPadDown", ControllerButton::DPadDown},
-        {"DPadLeft", ControllerButton::DPadLeft},
-        {"DPadRight", ControllerButton::DPadRight}};
+    static const Choice<ControllerButton> kButtons[] = {{"A", ControllerButton::A},
+                                                        {"B", ControllerButton::B},
+                                                        {"X", ControllerButton::X},
+                                                        {"Y", ControllerButton::Y},
+                                                        {"Back", ControllerButton::Back},
+                                                        {"Guide", ControllerButton::Guide},
+                                                        {"Start", ControllerButton::Start},
+                                                        {"LeftStick", ControllerButton::LeftStick},
+                                                        {"RightStick", ControllerButton::RightStick},
+                                                        {"LeftShoulder", ControllerButton::LeftShoulder},
+                                                        {"RightShoulder", ControllerButton::RightShoulder},
+                                                        {"DPadUp", ControllerButton::DPadUp},
+                                                        {"DPadDown", ControllerButton::DPadDown},
+                                                        {"DPadLeft", ControllerButton::DPadLeft},
+                                                        {"DPadRight", ControllerButton::DPadRight}};
     b->controllerButton = Pick(o, "controllerButton", path, kButtons, ControllerButton::A);
 }
 
 void Builder::Controls(const json& e, GameObject* go, const std::string& path) {
     // In this order: a toggle's group may sit on the same element as the toggle.
     static const std::pair<const char*, ControlBuilder> kControls[] = {
-        {"button", &Builder::ButtonControl},         {"toggleGroup", &Builder::ToggleGroupControl},
-        {"toggle", &Builder::ToggleControl},         {"slider", &Builder::SliderControl},
-        {"inputField", &Builder::InputFieldControl}, {"scrollRect", &Builder::ScrollRectControl},
-        {"group", &Builder::GroupControl},           {"joystick", &Builder::JoystickControl},
+        {"button", &Builder::ButtonControl},
+        {"toggleGroup", &Builder::ToggleGroupControl},
+        {"toggle", &Builder::ToggleControl},
+        {"slider", &Builder::SliderControl},
+        {"inputField", &Builder::InputFieldControl},
+        {"scrollRect", &Builder::ScrollRectControl},
+        {"group", &Builder::GroupControl},
+        {"joystick", &Builder::JoystickControl},
         {"virtualButton", &Builder::VirtualButtonControl}};
     for (const auto& [key, build] : kControls) {
         if (!e.contains(key)) continue;
@@ -532,7 +559,8 @@ GameObject* Builder::Element(const json& e, GameObject* parent, const std::strin
         } else if (auto file = Resources::LayoutFile(other)) {
             auto text = Resources::LoadText(other.rfind("ui/", 0) == 0 ? other : "ui/" + other);
             json sub = text ? json::parse(*text, nullptr, false) : json();
-            if (sub.is_discarded() || !sub.is_object()) Error(path, "included layout '" + other + "' is not a JSON object");
+            if (sub.is_discarded() || !sub.is_object())
+                Error(path, "included layout '" + other + "' is not a JSON object");
             else go = Element(sub, parent, parentPath, depth + 1);
         } else {
             Error(path, "no layout '" + other + "' to include");
@@ -605,7 +633,8 @@ GameObject* Builder::Element(const json& e, GameObject* parent, const std::strin
 
 bool LayoutProps::Has(std::string_view key) const { return J(m_json).is_object() && J(m_json).contains(key); }
 std::string LayoutProps::GetString(std::string_view key, std::string_view fallback) const {
-    return Has(key) && J(m_json)[std::string(key)].is_string() ? J(m_json)[std::string(key)].get<std::string>() : std::string(fallback);
+    return Has(key) && J(m_json)[std::string(key)].is_string() ? J(m_json)[std::string(key)].get<std::string>()
+                                                               : std::string(fallback);
 }
 float LayoutProps::GetFloat(std::string_view key, float fallback) const {
     return Has(key) && J(m_json)[std::string(key)].is_number() ? J(m_json)[std::string(key)].get<float>() : fallback;
@@ -654,9 +683,8 @@ GameObject* Build(std::string_view text, GameObject* parent, std::string_view so
 }
 
 void InstallLoader() {
-    Resources::SetLayoutLoader([](std::string_view path, const std::string& text, GameObject* parent) {
-        return Build(text, parent, path);
-    });
+    Resources::SetLayoutLoader(
+        [](std::string_view path, const std::string& text, GameObject* parent) { return Build(text, parent, path); });
 }
 
 void RegisterComponent(std::string type, ComponentFactory factory) { Registry()[std::move(type)] = std::move(factory); }

@@ -50,7 +50,8 @@ Canvas* CanvasAbove(const RectTransform& rt) {
 }  // namespace
 
 bool RectTransform::ControlledByCanvas() const {
-    return m_ownCanvas && m_ownCanvas->renderMode == Canvas::RenderMode::ScreenSpaceOverlay && m_ownCanvas->isRootCanvas();
+    return m_ownCanvas && m_ownCanvas->renderMode == Canvas::RenderMode::ScreenSpaceOverlay &&
+           m_ownCanvas->isRootCanvas();
 }
 
 Rect RectTransform::ParentRect() const {
@@ -145,10 +146,8 @@ void RectTransform::SetSize(Vector2 size) {
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     const Rect pr = ParentRect();
-    if (axis == Axis::Horizontal)
-        m_sizeDelta.x = size - pr.width * (m_anchorMax.x - m_anchorMin.x);
-    else
-        m_sizeDelta.y = size - pr.height * (m_anchorMax.y - m_anchorMin.y);
+    if (axis == Axis::Horizontal) m_sizeDelta.x = size - pr.width * (m_anchorMax.x - m_anchorMin.x);
+    else m_sizeDelta.y = size - pr.height * (m_anchorMax.y - m_anchorMin.y);
 }
 
 void RectTransform::SetAnchorPreset(AnchorPreset preset, Vector2 offset, bool setPivot) {

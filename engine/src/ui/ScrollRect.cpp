@@ -175,7 +175,8 @@ void ScrollRect::LateUpdate() {
                     v = 0;
                 }
             }
-            if (movementType == MovementType::Clamped) position += CalculateOffset(position - content->anchoredPosition());
+            if (movementType == MovementType::Clamped)
+                position += CalculateOffset(position - content->anchoredPosition());
             SetContentPosition(position);
         }
         if (m_dragging && inertia && m_hasPrev) {

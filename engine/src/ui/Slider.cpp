@@ -8,8 +8,12 @@
 namespace Engine {
 
 namespace {
-bool Reversed(Slider::Direction d) { return d == Slider::Direction::RightToLeft || d == Slider::Direction::TopToBottom; }
-bool Vertical(Slider::Direction d) { return d == Slider::Direction::BottomToTop || d == Slider::Direction::TopToBottom; }
+bool Reversed(Slider::Direction d) {
+    return d == Slider::Direction::RightToLeft || d == Slider::Direction::TopToBottom;
+}
+bool Vertical(Slider::Direction d) {
+    return d == Slider::Direction::BottomToTop || d == Slider::Direction::TopToBottom;
+}
 }  // namespace
 
 float Slider::normalizedValue() const {
@@ -57,7 +61,8 @@ void Slider::UpdateVisuals() {
 void Slider::SetFromScreen(Vector2 screen) {
     // The track is the area the fill (or the handle) moves in: its parent, else the slider itself.
     RectTransform* track = nullptr;
-    if (fillRect && fillRect->transform()->parent()) track = fillRect->transform()->parent()->gameObject()->GetComponent<RectTransform>();
+    if (fillRect && fillRect->transform()->parent())
+        track = fillRect->transform()->parent()->gameObject()->GetComponent<RectTransform>();
     if (!track && handleRect && handleRect->transform()->parent())
         track = handleRect->transform()->parent()->gameObject()->GetComponent<RectTransform>();
     if (!track) track = GetComponent<RectTransform>();

@@ -159,7 +159,8 @@ void Text::Draw(detail::UiPainter& p) {
         const detail::TextKey* lastOutline = m_outline ? &m_outline->key : nullptr;
         if (!lastOutline || lastOutline->outline != outlinePx || lastOutline->pixels != key.pixels ||
             lastOutline->wrapPixels != key.wrapPixels || lastOutline->align != key.align ||
-            lastOutline->spacingPercent != key.spacingPercent || lastOutline->style != key.style || lastOutline->text != key.text) {
+            lastOutline->spacingPercent != key.spacingPercent || lastOutline->style != key.style ||
+            lastOutline->text != key.text) {
             detail::TextKey ok = key;
             ok.outline = outlinePx;
             m_outline = detail::LayoutText(ok, true);
@@ -168,7 +169,8 @@ void Text::Draw(detail::UiPainter& p) {
         if (m_outline->texture) {
             const float o = ok.outline / scale;
             const Rect grown{local.x - o, local.y - o, w + 2 * o, h + 2 * o};
-            const Rect of{0, 0, static_cast<float>(m_outline->texture->width()), static_cast<float>(m_outline->texture->height())};
+            const Rect of{0, 0, static_cast<float>(m_outline->texture->width()),
+                          static_cast<float>(m_outline->texture->height())};
             p.DrawSprite(toDevice, m_outline->texture.get(), grown, of, p.Tinted(outlineColor));
         }
     }

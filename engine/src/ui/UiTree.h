@@ -8,7 +8,7 @@
 namespace Engine {
 class GameObject;
 class RectTransform;
-}
+}  // namespace Engine
 
 namespace Engine::detail {
 

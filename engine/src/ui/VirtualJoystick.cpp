@@ -34,7 +34,8 @@ void VirtualJoystick::Awake() {
         background->SetPivot({0.5f, 0.5f});
         background->SetAnchoredPosition({radius + 60, radius + 60});
     }
-    if (!thumb) thumb = MakeCircle(background->gameObject(), "Thumb", radius * 0.9f, Color::FromRGBA8(255, 255, 255, 170), 0);
+    if (!thumb)
+        thumb = MakeCircle(background->gameObject(), "Thumb", radius * 0.9f, Color::FromRGBA8(255, 255, 255, 170), 0);
     m_restPosition = background->anchoredPosition();
 }
 

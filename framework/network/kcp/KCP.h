@@ -83,15 +83,15 @@ public:
     KCP(std::uint32_t conv, Output output);
 
     // --- messages
-    int Send(const std::uint8_t* data, int size);  // queues one message; < 0 refused (too large)
+    int Send(const std::uint8_t* data, int size);   // queues one message; < 0 refused (too large)
     int Input(const std::uint8_t* data, int size);  // one received datagram; < 0 refused (above)
-    int PeekSize() const;  // size of the next complete message, -1 when none is complete
-    int Recv(std::uint8_t* buffer, int capacity);  // takes it: its size; -1 none, -3 buffer too small
+    int PeekSize() const;                           // size of the next complete message, -1 when none is complete
+    int Recv(std::uint8_t* buffer, int capacity);   // takes it: its size; -1 none, -3 buffer too small
 
     // --- timers and output
-    void Update(std::uint32_t current);  // runs timers; flushes every interval
+    void Update(std::uint32_t current);                // runs timers; flushes every interval
     std::uint32_t Check(std::uint32_t current) const;  // when Update is next needed
-    void Flush();  // sends pending acknowledgements, probes and segments now
+    void Flush();                                      // sends pending acknowledgements, probes and segments now
 
     // --- settings
     int SetMtu(int mtu);  // 50..; < 0 refused
@@ -105,8 +105,8 @@ public:
     std::uint32_t Mtu() const { return m_mtu; }
     std::uint32_t Mss() const { return m_mss; }
     int WaitSnd() const { return static_cast<int>(m_nsndBuf + m_nsndQue); }  // segments not yet acknowledged
-    int MaxMessageSize() const;  // largest message Send accepts
-    bool IsDeadLink() const { return m_deadLink; }  // a segment was sent DEADLINK times
+    int MaxMessageSize() const;                                              // largest message Send accepts
+    bool IsDeadLink() const { return m_deadLink; }                           // a segment was sent DEADLINK times
     std::uint32_t RxRto() const { return m_rxRto; }
     std::uint32_t RxSrtt() const { return static_cast<std::uint32_t>(m_rxSrtt); }
     std::uint32_t RcvNxt() const { return m_rcvNxt; }  // next sequence number expected from the peer
@@ -160,7 +160,7 @@ private:
     SegmentList m_sndQueue, m_rcvQueue, m_sndBuf, m_rcvBuf, m_pool;
     std::size_t m_nsndQue = 0, m_nrcvQue = 0, m_nsndBuf = 0, m_nrcvBuf = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_acklist;  // (sn, ts) to acknowledge
-    std::vector<std::uint8_t> m_buffer;                               // datagram being assembled
+    std::vector<std::uint8_t> m_buffer;                              // datagram being assembled
     Output m_output;
 
     friend struct KCPTestAccess;  // tests reach the sequence counters to exercise wrap-around

@@ -65,9 +65,8 @@ bool FSPClient::Connect(const std::string& host, int port) {
     }
     if (m_LinkConditions.Active()) m_Socket->SetLinkConditions(m_LinkConditions);
     // Only the server's endpoint is listened to: nobody else's datagrams reach the listener.
-    m_Socket->AddReceiveListener(m_HostEndPoint, [this](const std::uint8_t* buffer, int size, const IPEndPoint& remote) {
-        OnReceive(buffer, size, remote);
-    });
+    m_Socket->AddReceiveListener(m_HostEndPoint, [this](const std::uint8_t* buffer, int size,
+                                                        const IPEndPoint& remote) { OnReceive(buffer, size, remote); });
     return true;
 }
 
@@ -189,7 +188,7 @@ void FSPClient::OnReceive(const std::uint8_t* buffer, int size, const IPEndPoint
             if (frame.vkeys(0).args_size() == 1) AnswerChallenge(frame.vkeys(0).args(0));
             continue;
         }
-        if (!m_RecvListener) return;  // closed by the listener
+        if (!m_RecvListener) return;               // closed by the listener
         const Listener listener = m_RecvListener;  // survives a Close inside the call
         listener(frame);
     }

@@ -57,7 +57,7 @@ public:
     void EnterFrame();  // KCP work; frames from the server are delivered now
 
     std::uint16_t SessionId() const { return m_SessionId; }
-    int LocalPort() const;  // the socket's port, 0 when disconnected
+    int LocalPort() const;                 // the socket's port, 0 when disconnected
     const SocketTraffic* Traffic() const;  // the connection's counters, null when disconnected
     const std::string& LogTag() const { return LOG_TAG; }
     std::string ToDebugString() const { return {}; }

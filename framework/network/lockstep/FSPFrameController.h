@@ -12,8 +12,8 @@ namespace Tarn::Network::FSPLite::Client {
 
 class FSPFrameController {
 public:
-    static constexpr std::int32_t FAST_SPEED = 2;       // frames per step while catching up
-    static constexpr std::int32_t FASTEST_SPEED = 8;    // ... when more than 100 frames behind
+    static constexpr std::int32_t FAST_SPEED = 2;     // frames per step while catching up
+    static constexpr std::int32_t FASTEST_SPEED = 8;  // ... when more than 100 frames behind
     static constexpr std::int32_t FASTEST_DISTANCE = 100;
 
     void Start(const FSPParam& param);     // copies the speed settings of param

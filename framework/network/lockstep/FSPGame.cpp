@@ -37,7 +37,8 @@ bool FSPGame::AddPlayer(std::uint32_t playerId, std::uint32_t sid, std::int32_t 
     }
     for (std::size_t i = 0; i < m_ListPlayer.size(); ++i) {
         if (m_ListPlayer[i]->Id() != playerId) continue;
-        Debuger::LogWarning(LOG_TAG, "AddPlayer() PlayerId已经存在！用新的替代旧的! PlayerId = " + std::to_string(playerId));
+        Debuger::LogWarning(LOG_TAG,
+                            "AddPlayer() PlayerId已经存在！用新的替代旧的! PlayerId = " + std::to_string(playerId));
         RemovePlayerAt(i);
         break;
     }
@@ -78,8 +79,8 @@ void FSPGame::HandleClientCmd(FSPPlayer& player, const FSPVKey& cmd) {
             if (player.SetAuth(FirstArg(cmd))) {
                 Debuger::Log(LOG_TAG, "HandleClientCmd() AUTH, playerId={0}", playerId);
             } else {
-                Debuger::LogWarning(LOG_TAG, "HandleClientCmd() AUTH校验失败，已丢弃! playerId={0}, cmd = {1}", playerId,
-                                    ToString(cmd));
+                Debuger::LogWarning(LOG_TAG, "HandleClientCmd() AUTH校验失败，已丢弃! playerId={0}, cmd = {1}",
+                                    playerId, ToString(cmd));
             }
         }
         return;
@@ -94,7 +95,8 @@ void FSPGame::HandleClientCmd(FSPPlayer& player, const FSPVKey& cmd) {
             SetFlag(playerId, m_RoundBeginFlag, "m_RoundBeginFlag");
             break;
         case FSPVKeyBase::CONTROL_START:
-            Debuger::Log(LOG_TAG, "HandleClientCmd() CONTROL_START, playerId = {0}, cmd = {1}", playerId, ToString(cmd));
+            Debuger::Log(LOG_TAG, "HandleClientCmd() CONTROL_START, playerId = {0}, cmd = {1}", playerId,
+                         ToString(cmd));
             SetFlag(playerId, m_ControlStartFlag, "m_ControlStartFlag");
             break;
         case FSPVKeyBase::GAME_EXIT:
@@ -117,7 +119,8 @@ void FSPGame::HandleClientCmd(FSPPlayer& player, const FSPVKey& cmd) {
                 static LogLimiter limiter;
                 std::uint32_t held = 0;
                 if (limiter.Allow(held))
-                    Debuger::LogWarning(LOG_TAG, "HandleClientCmd() 本帧命令过多，已丢弃! playerId = {0}, limit = {1}{2}",
+                    Debuger::LogWarning(LOG_TAG,
+                                        "HandleClientCmd() 本帧命令过多，已丢弃! playerId = {0}, limit = {1}{2}",
                                         playerId, FSPLimits::MAX_KEYS_PER_PLAYER_FRAME, HeldText(held));
                 break;
             }

@@ -64,7 +64,7 @@ public:
     const FSPFrame& LockedFrame() const { return *m_LockedFrame; }
 
     std::function<void(std::uint32_t playerId)> onGameExit;  // a player sent GAME_EXIT
-    std::function<void(std::int32_t reason)> onGameEnd;     // once, when the game has ended
+    std::function<void(std::int32_t reason)> onGameEnd;      // once, when the game has ended
 
     // --- flags: bit ((player id - 1) mod 32) of a flag word per request
     void SetFlag(std::uint32_t playerId, std::int32_t& flag, const char* flagname);
@@ -76,7 +76,7 @@ public:
 
     // --- the frame being collected
     void AddCmdToCurrentFrame(std::uint32_t playerId, const FSPVKey& cmd);  // as the player's
-    void AddCmdToCurrentFrame(std::int32_t vkey, std::int32_t arg = 0);    // a server command
+    void AddCmdToCurrentFrame(std::int32_t vkey, std::int32_t arg = 0);     // a server command
 
 protected:
     virtual void HandleClientCmd(FSPPlayer& player, const FSPVKey& cmd);

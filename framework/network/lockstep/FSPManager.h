@@ -11,11 +11,11 @@
 
 #include <cstdint>
 #include <deque>
-#include <vector>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/Event.h"
 #include "network/KCPProxy.h"
@@ -81,7 +81,7 @@ private:
     void Handle_RoundEnd(std::int32_t arg);
     void Handle_GameEnd(std::int32_t arg);
     void Handle_GameExit(std::uint32_t playerId);
-    void RunFrame(std::int32_t frameId);       // executes the buffered frame of that id (or none)
+    void RunFrame(std::int32_t frameId);         // executes the buffered frame of that id (or none)
     FSPFrame& StoreFrame(std::int32_t frameId);  // a buffer slot, recycled when possible
     void StoreNumberedFrame(const FSPFrame& frame);
     void DrainInbox();

@@ -78,7 +78,8 @@ void FSPPlayer::OnAuth(const FSPVKey& cmd, const IPEndPoint& from) {
                                 from.ToString(), HeldText(held));
         return;
     }
-    if (!fromSessionEndPoint) Debuger::Log(LOG_TAG, "OnSessionReceive() AUTH, playerId = {0}, from = {1}", m_id, from.ToString());
+    if (!fromSessionEndPoint)
+        Debuger::Log(LOG_TAG, "OnSessionReceive() AUTH, playerId = {0}, from = {1}", m_id, from.ToString());
     m_Session->SetEndPoint(from);
     m_HasAuth = true;
     m_LastRecvTime = now;
@@ -97,15 +98,16 @@ void FSPPlayer::OnSessionReceive(const FSPDataC2S& data, const IPEndPoint& from)
             // rest of an outsider's message is not looked at.
             std::uint32_t held = 0;
             if (RefusalLog().Allow(held))
-                Debuger::LogWarning(LOG_TAG, "OnSessionReceive() 来自未认证地址的命令被丢弃! playerId = {0}, from = {1}, cmd = {2}{3}",
-                                    m_id, from.ToString(), ToString(cmd), HeldText(held));
+                Debuger::LogWarning(
+                    LOG_TAG, "OnSessionReceive() 来自未认证地址的命令被丢弃! playerId = {0}, from = {1}, cmd = {2}{3}",
+                    m_id, from.ToString(), ToString(cmd), HeldText(held));
             return;
         }
         if (cmd.args_size() > FSPLimits::MAX_ARGS_PER_KEY) {
             std::uint32_t held = 0;
             if (RefusalLog().Allow(held))
-                Debuger::LogWarning(LOG_TAG, "OnSessionReceive() 命令参数过多，已丢弃! playerId = {0}, args = {1}{2}", m_id,
-                                    cmd.args_size(), HeldText(held));
+                Debuger::LogWarning(LOG_TAG, "OnSessionReceive() 命令参数过多，已丢弃! playerId = {0}, args = {1}{2}",
+                                    m_id, cmd.args_size(), HeldText(held));
             continue;
         }
         m_LastRecvTime = m_Clock ? m_Clock() : 0;
@@ -129,8 +131,8 @@ int FSPPlayer::SendToClient(const std::shared_ptr<FSPFrame>& frame) {
             if (!m_Session || !m_Session->HasEndPoint()) return -1;
             std::uint32_t held = 0;
             if (RefusalLog().Allow(held))
-                Debuger::LogWarning(LOG_TAG, "SendToClient() 帧发送失败，已丢弃! playerId = {0}, frameId = {1}{2}", m_id,
-                                    m_FrameCache.front()->frameid(), HeldText(held));
+                Debuger::LogWarning(LOG_TAG, "SendToClient() 帧发送失败，已丢弃! playerId = {0}, frameId = {1}{2}",
+                                    m_id, m_FrameCache.front()->frameid(), HeldText(held));
             if (m_FrameCache.front()->frameid() > m_LastAddFrameId) m_LastAddFrameId = m_FrameCache.front()->frameid();
         }
         m_FrameCache.pop_front();

@@ -22,8 +22,8 @@ public:
     using Listener = std::function<void(FSPPlayer& player, const FSPVKey& cmd)>;
     using Clock = std::function<std::int32_t()>;  // server milliseconds since start
 
-    FSPPlayer(std::uint32_t playerId, std::int32_t timeout, std::int32_t authId,
-              std::shared_ptr<FSPSession> session, Listener listener, Clock clock);
+    FSPPlayer(std::uint32_t playerId, std::int32_t timeout, std::int32_t authId, std::shared_ptr<FSPSession> session,
+              Listener listener, Clock clock);
     ~FSPPlayer() { Dispose(); }
     FSPPlayer(const FSPPlayer&) = delete;
     FSPPlayer& operator=(const FSPPlayer&) = delete;
@@ -44,8 +44,8 @@ public:
     // dead, or more than MAX_QUEUED_FRAMES wait for it).
     bool IsLose() const;
     static constexpr std::size_t MAX_QUEUED_FRAMES = 1024;
-    void ClearRound();    // empties the queue; numbered frames count from 1 again
-    void Dispose();       // drops the session and the queue
+    void ClearRound();  // empties the queue; numbered frames count from 1 again
+    void Dispose();     // drops the session and the queue
 
     bool WaitForExit = false;  // sent GAME_EXIT: leaves after the current frame
 

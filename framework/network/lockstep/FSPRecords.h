@@ -23,7 +23,7 @@ std::string ToString(const FSPVKey& key);
 
 // --- FSPFrame
 void SetFrameId(FSPFrame& frame, std::int32_t frameId);
-bool IsEmpty(const FSPFrame& frame);                       // no command
+bool IsEmpty(const FSPFrame& frame);                          // no command
 bool ContainsVKey(const FSPFrame& frame, std::int32_t vkey);  // some command has that code
 // "{frameId:3, vkeys:[{...},{...}]}"
 std::string ToString(const FSPFrame& frame);

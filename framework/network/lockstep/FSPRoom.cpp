@@ -169,15 +169,15 @@ void FSPRoom::SetReady(std::uint32_t userId, bool value) {
 bool FSPRoom::IsFromPlayer(std::uint32_t userId, const IPEndPoint& target, const char* call) const {
     const auto it = m_mapUserId2Address.find(userId);
     if (it == m_mapUserId2Address.end() || it->second == target) return true;
-    Debuger::LogWarning(LOG_TAG, "{0}() 拒绝来自其他地址的调用! userId = {1}, target = {2}, 玩家地址 = {3}", call, userId,
-                        target.ToString(), it->second.ToString());
+    Debuger::LogWarning(LOG_TAG, "{0}() 拒绝来自其他地址的调用! userId = {1}, target = {2}, 玩家地址 = {3}", call,
+                        userId, target.ToString(), it->second.ToString());
     return false;
 }
 
 // --- calls from players
 
 const char* FSPRoom::RefuseJoin(std::uint32_t userId, const std::string& name, const Bytes& customData,
-                               const IPEndPoint& target) {
+                                const IPEndPoint& target) {
     if (name.size() > MaxNameBytes) return "name too long";
     if (customData.size() > MaxCustomPlayerDataBytes) return "player record too large";
     int seats = 0;
@@ -240,7 +240,8 @@ void FSPRoom::_RPC_Ping(std::int32_t pingArg, const IPEndPoint& target) { RPC(ta
 
 void FSPRoom::_Call_UpdateRoomInfo() {
     if (!RPC(GetAllAddress(), RPC_UpdateRoomInfo, PBSerializer::NSerialize(m_data)))
-        Debuger::LogError(LOG_TAG, "_Call_UpdateRoomInfo() 房间信息未能发给每个玩家! players = {0}", m_data.players_size());
+        Debuger::LogError(LOG_TAG, "_Call_UpdateRoomInfo() 房间信息未能发给每个玩家! players = {0}",
+                          m_data.players_size());
 }
 
 void FSPRoom::_Call_NotifyGameStart() {

@@ -53,7 +53,7 @@ public:
     static constexpr std::uint32_t SeatAnswerMS = 3000;
 
     FSPRoom(FSPServer& server, const IPEndPoint& bindPoint);  // port 0: chosen by the system
-    void Create();  // room id 1
+    void Create();                                            // room id 1
     std::uint32_t Id() const { return m_data.id(); }
     void SetCustomGameParam(Bytes custom);  // any thread (the host sets it after Start)
 
@@ -75,7 +75,8 @@ public:
     void SetReady(std::uint32_t userId, bool value);
 
     // --- calls from players (the sender's endpoint last)
-    void _RPC_JoinRoom(std::uint32_t userId, const std::string& name, const Bytes& customData, const IPEndPoint& target);
+    void _RPC_JoinRoom(std::uint32_t userId, const std::string& name, const Bytes& customData,
+                       const IPEndPoint& target);
     void _RPC_ExitRoom(std::uint32_t userId, const IPEndPoint& target);
     void _RPC_RoomReady(std::uint32_t userId, const IPEndPoint& target);
     void _RPC_CancelReady(std::uint32_t userId, const IPEndPoint& target);
@@ -97,13 +98,14 @@ private:
     // False (and a warning) when the user joined from another endpoint than target.
     bool IsFromPlayer(std::uint32_t userId, const IPEndPoint& target, const char* call) const;
     // Why a join from target may not take a seat, or null.
-    const char* RefuseJoin(std::uint32_t userId, const std::string& name, const Bytes& customData, const IPEndPoint& target);
+    const char* RefuseJoin(std::uint32_t userId, const std::string& name, const Bytes& customData,
+                           const IPEndPoint& target);
     void SetAddress(std::uint32_t userId, const IPEndPoint& address);  // keeps the seats' peers pinned
 
     FSPServer& m_Server;
     FSPRoomData m_data;
     std::atomic<int> m_MinPlayers{2};  // set by the owner after Start, read on the server thread
-    std::mutex m_customLock;  // the host writes from the main thread, a start reads on the server's
+    std::mutex m_customLock;           // the host writes from the main thread, a start reads on the server's
     Bytes m_customGameParam;
     std::map<std::uint32_t, IPEndPoint> m_mapUserId2Address;
 };

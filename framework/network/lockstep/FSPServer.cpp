@@ -135,7 +135,8 @@ FSPParam FSPServer::GetParam() {
 
 void FSPServer::SetFrameInterval(int serverFrameInterval, int clientFrameRateMultiple) {
     if (serverFrameInterval <= 0) {
-        Debuger::LogError(LOG_TAG_MAIN, "SetFrameInterval() 帧间隔无效! serverFrameInterval = {0}", serverFrameInterval);
+        Debuger::LogError(LOG_TAG_MAIN, "SetFrameInterval() 帧间隔无效! serverFrameInterval = {0}",
+                          serverFrameInterval);
         return;
     }
     m_FrameTickInterval = static_cast<std::int64_t>(serverFrameInterval) * FSPFrameClock::TICKS_PER_MS;

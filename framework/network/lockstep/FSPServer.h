@@ -41,7 +41,7 @@ public:
     static constexpr const char* LOG_TAG_RECV = "FSPServer_Recv";
     static constexpr const char* LOG_TAG_MAIN = "FSPServer_Main";
     static constexpr std::int64_t DEFAULT_FRAME_TICK_INTERVAL = 666666;  // 66.6666 ms, 15 per second
-    using Clock = std::function<std::int64_t()>;  // 100 ns ticks
+    using Clock = std::function<std::int64_t()>;                         // 100 ns ticks
 
     FSPServer();
     ~FSPServer() override;
@@ -53,7 +53,7 @@ public:
     // address is also what GameIP and RoomIP report.
     void SetBindAddress(const IPAddress& address) { m_BindAddress = address; }
     void SetRoomPort(int port) { m_RoomPort = port; }  // 0: chosen by the system
-    void SetClock(Clock clock);                         // tests: a virtual clock
+    void SetClock(Clock clock);                        // tests: a virtual clock
     // Called on the server thread at the start of every frame with the clock's ticks
     // (pacing measurements); set before Start.
     void SetFrameObserver(std::function<void(std::int64_t ticks)> observer) { m_FrameObserver = std::move(observer); }

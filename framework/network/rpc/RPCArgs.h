@@ -44,7 +44,7 @@ enum class RPCArgType : std::int32_t {
 
 using RPCArgs = Tarn::Args;  // std::vector<std::any>
 
-inline constexpr int MAX_RPC_ARGS = 16;            // more arguments than any handler takes: refused
+inline constexpr int MAX_RPC_ARGS = 16;              // more arguments than any handler takes: refused
 inline constexpr int MAX_RPC_MESSAGE_BYTES = 65536;  // larger received calls are refused before decoding
 
 const char* ArgTypeName(std::int32_t type);  // "Int", "String", ... ; "Unkown" for other codes
@@ -54,7 +54,7 @@ void EncodeArg(const std::any& value, RPCRawArg& out);  // type picked from the 
 bool DecodeArg(const RPCRawArg& arg, std::any& value, std::string& error);
 
 // --- a message's arguments (the record's `args` property)
-void SetArgs(RPCMessage& msg, const RPCArgs& args);  // replaces raw_args
+void SetArgs(RPCMessage& msg, const RPCArgs& args);                     // replaces raw_args
 bool GetArgs(const RPCMessage& msg, RPCArgs& out, std::string& error);  // false: the first bad argument
 RPCMessage MakeMessage(std::string_view name, const RPCArgs& args);
 

@@ -110,7 +110,8 @@ template <typename... P>
 struct SplitTarget;  // P... = typed parameters, then the sender's endpoint
 template <typename Last>
 struct SplitTarget<Last> {
-    static_assert(std::is_same_v<Plain<Last>, IPEndPoint>, "an RPC handler's last parameter is the sender's IPEndPoint");
+    static_assert(std::is_same_v<Plain<Last>, IPEndPoint>,
+                  "an RPC handler's last parameter is the sender's IPEndPoint");
     template <template <typename...> class Into, typename... Done>
     using Apply = Into<Done...>;
 };
@@ -190,7 +191,8 @@ public:
 // The call's argument count must equal the handler's typed parameters.
 class RPCHandlerTable {
 public:
-    using Invoker = std::function<bool(RPCService& self, const RPCArgs& args, const IPEndPoint& target, std::string& error)>;
+    using Invoker =
+        std::function<bool(RPCService& self, const RPCArgs& args, const IPEndPoint& target, std::string& error)>;
 
     RPCHandlerTable() = default;
     RPCHandlerTable(const RPCHandlerTable&) = default;
@@ -200,7 +202,7 @@ public:
         static_assert(std::is_base_of_v<RPCService, C>, "handlers belong to an RPCService class");
         using Binder = typename Detail::SplitTarget<P...>::template Apply<Bound>;
         m_handlers[std::move(name)] = [method](RPCService& self, const RPCArgs& args, const IPEndPoint& target,
-                                                std::string& error) {
+                                               std::string& error) {
             return Binder::template Call<C>(static_cast<C&>(self), method, args, target, error);
         };
         return *this;

@@ -47,8 +47,9 @@ RPCService::RPCService(int port) : RPCService(IPEndPoint(IPUtils::IPEP_Any.addre
 RPCService::RPCService(const IPEndPoint& bindPoint) {
     m_Socket = bindPoint.address.IsAny() ? std::make_unique<KCPSocket>(bindPoint.port, KCP_KEY, AddressFamily::IPv4)
                                          : std::make_unique<KCPSocket>(bindPoint, KCP_KEY);
-    m_Socket->AddReceiveListener(
-        [this](const std::uint8_t* buffer, int size, const IPEndPoint& remotePoint) { OnReceive(buffer, size, remotePoint); });
+    m_Socket->AddReceiveListener([this](const std::uint8_t* buffer, int size, const IPEndPoint& remotePoint) {
+        OnReceive(buffer, size, remotePoint);
+    });
     m_Socket->SetEnableBroadcast(true);
     m_IsRunning = true;
     LOG_TAG = "RPCService[" + std::to_string(m_Socket->SelfPort()) + "]";
@@ -199,8 +200,8 @@ void RPCService::HandleRPCMessage(const RPCMessage& msg, const IPEndPoint& targe
     }
     std::uint32_t held = 0;
     if (!error.empty() && RefusalLog().Allow(held)) {
-        Debuger::LogError(LOG_TAG, "HandleRPCMessage() DefaultRPC<" + LogText(msg.name()) + ">响应出错:" + LogText(error, 200) +
-                                       HeldText(held));
+        Debuger::LogError(LOG_TAG, "HandleRPCMessage() DefaultRPC<" + LogText(msg.name()) +
+                                       ">响应出错:" + LogText(error, 200) + HeldText(held));
     }
 }
 
@@ -209,7 +210,8 @@ void RPCService::OnBindingRPCInvoke(const RPCMessage& msg, const IPEndPoint& tar
     std::uint32_t held = 0;
     if (it == m_MapRPCBind.end()) {
         if (RefusalLog().Allow(held))
-            Debuger::LogError(LOG_TAG, "OnBindingRPCInvoke() 收到未知的RPC:{0}{1}", LogText(msg.name()), HeldText(held));
+            Debuger::LogError(LOG_TAG, "OnBindingRPCInvoke() 收到未知的RPC:{0}{1}", LogText(msg.name()),
+                              HeldText(held));
         return;
     }
     Debuger::Log(LOG_TAG, "OnBindingRPCInvoke() RPC:{0}, Target:{1}", LogText(msg.name()), TargetText(target));
@@ -224,8 +226,8 @@ void RPCService::OnBindingRPCInvoke(const RPCMessage& msg, const IPEndPoint& tar
         error = "unknown failure";
     }
     if (!error.empty() && RefusalLog().Allow(held)) {
-        Debuger::LogError(LOG_TAG, "OnBindingRPCInvoke() RPC<" + LogText(msg.name()) + ">响应出错:" + LogText(error, 200) +
-                                       HeldText(held));
+        Debuger::LogError(LOG_TAG, "OnBindingRPCInvoke() RPC<" + LogText(msg.name()) +
+                                       ">响应出错:" + LogText(error, 200) + HeldText(held));
     }
 }
 

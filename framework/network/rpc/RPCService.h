@@ -34,7 +34,7 @@ class RPCService {
 public:
     static constexpr std::uint32_t KCP_KEY = 1;
 
-    explicit RPCService(int port = 0);  // 0: a port chosen by the system
+    explicit RPCService(int port = 0);                 // 0: a port chosen by the system
     explicit RPCService(const IPEndPoint& bindPoint);  // a given local address (and port, 0: chosen)
     virtual ~RPCService();
     RPCService(const RPCService&) = delete;
@@ -58,17 +58,20 @@ public:
     // One to one and one to many: false when a call could not be encoded or handed to KCP.
     bool RPC(const IPEndPoint& target, std::string_view name, const RPCArgs& args = {});
     bool RPC(const std::vector<IPEndPoint>& listTargets, std::string_view name, const RPCArgs& args = {});
-    void RPC(int beginPort, int endPort, std::string_view name, const RPCArgs& args = {});  // broadcast, ports [begin, end)
-    void RPC(RPCService& target, std::string_view name, const RPCArgs& args = {});          // in process
+    void RPC(int beginPort, int endPort, std::string_view name,
+             const RPCArgs& args = {});                                             // broadcast, ports [begin, end)
+    void RPC(RPCService& target, std::string_view name, const RPCArgs& args = {});  // in process
     // The same with the arguments listed: RPC(target, "_RPC_Ping", std::int32_t{5}).
     template <typename Target, typename... A>
-        requires(sizeof...(A) > 0 && !(sizeof...(A) == 1 && (std::is_same_v<std::remove_cvref_t<A>, RPCArgs> && ...)))
-    auto RPC(Target&& target, std::string_view name, A&&... args) {
+    requires(sizeof...(A) > 0 && !(sizeof...(A) == 1 && (std::is_same_v<std::remove_cvref_t<A>, RPCArgs> &&
+                                                         ...))) auto RPC(Target&& target, std::string_view name,
+                                                                         A&&... args) {
         return RPC(std::forward<Target>(target), name, RPCArgs{std::any(std::forward<A>(args))...});
     }
     template <typename... A>
-        requires(sizeof...(A) > 0 && !(sizeof...(A) == 1 && (std::is_same_v<std::remove_cvref_t<A>, RPCArgs> && ...)))
-    void RPC(int beginPort, int endPort, std::string_view name, A&&... args) {
+    requires(sizeof...(A) > 0 && !(sizeof...(A) == 1 && (std::is_same_v<std::remove_cvref_t<A>, RPCArgs> &&
+                                                         ...))) void RPC(int beginPort, int endPort,
+                                                                         std::string_view name, A&&... args) {
         RPC(beginPort, endPort, name, RPCArgs{std::any(std::forward<A>(args))...});
     }
 
@@ -111,7 +114,8 @@ private:
 
     std::unique_ptr<KCPSocket> m_Socket;
     bool m_IsRunning = false;
-    std::map<std::string, std::shared_ptr<RPCMethodHelper>, std::less<>> m_MapRPCBind;  // shared: a handler may rebind itself
+    std::map<std::string, std::shared_ptr<RPCMethodHelper>, std::less<>>
+        m_MapRPCBind;   // shared: a handler may rebind itself
     Bytes m_sendBytes;  // reused encoding of outgoing calls
 };
 

@@ -20,7 +20,8 @@ Engine::GameObject* ScrollViewContent::addItem(const std::any& data) {
     if (!itemList.empty()) m_height += spacing;
     rt->SetAnchoredPosition({0, -m_height});
     m_height += height;
-    if (auto* own = GetComponent<Engine::RectTransform>()) own->SetSizeWithCurrentAnchors(Engine::RectTransform::Axis::Vertical, m_height);
+    if (auto* own = GetComponent<Engine::RectTransform>())
+        own->SetSizeWithCurrentAnchors(Engine::RectTransform::Axis::Vertical, m_height);
     if (auto* view = cell->GetComponent<Tarn::UI::Component::UIComponent>()) view->SetData(data);
     itemList.push_back(cell);
     return cell;
@@ -33,5 +34,6 @@ void ScrollViewContent::removeItems() {
     }
     itemList.clear();
     m_height = 0;
-    if (auto* own = GetComponent<Engine::RectTransform>()) own->SetSizeWithCurrentAnchors(Engine::RectTransform::Axis::Vertical, 0);
+    if (auto* own = GetComponent<Engine::RectTransform>())
+        own->SetSizeWithCurrentAnchors(Engine::RectTransform::Axis::Vertical, 0);
 }

@@ -15,13 +15,13 @@ class ScrollViewContent : public Tarn::UI::Component::UIComponent {
 public:
     static constexpr const char* LOG_TAG = "ScrollViewContent";
 
-    std::string cellPath;                      // the cell template's resource path
-    float spacing = 8;                         // canvas units between cells
-    std::vector<Engine::GameObject*> itemList; // the cells, top first
+    std::string cellPath;                       // the cell template's resource path
+    float spacing = 8;                          // canvas units between cells
+    std::vector<Engine::GameObject*> itemList;  // the cells, top first
 
     Engine::GameObject* addItem(const std::any& data);  // nullptr + error when the cell cannot be made
-    void removeItems();                                  // destroys every cell, the last first
+    void removeItems();                                 // destroys every cell, the last first
 
 private:
-    float m_height = 0;                        // of the cells stacked so far
+    float m_height = 0;  // of the cells stacked so far
 };

@@ -18,6 +18,8 @@ void UIComponent::SetVisible(Engine::Component* element, bool visible) {
     if (element && element->gameObject()->activeSelf() != visible) element->gameObject()->SetActive(visible);
 }
 
-bool UIComponent::GetVisible(const Engine::Component* element) { return element && element->gameObject()->activeSelf(); }
+bool UIComponent::GetVisible(const Engine::Component* element) {
+    return element && element->gameObject()->activeSelf();
+}
 
 }  // namespace Tarn::UI::Component

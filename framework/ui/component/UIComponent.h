@@ -12,11 +12,11 @@ namespace Tarn::UI::Component {
 
 class UIComponent : public Engine::Component {
 public:
-    virtual void OnCreate() {}                       // the creation hook
+    virtual void OnCreate() {}  // the creation hook
     virtual void SetData(const std::any& data) { (void)data; }
 
-    void SetVisible(bool visible);                   // activates or deactivates the object
-    bool IsVisible() const;                          // the object's own switch
+    void SetVisible(bool visible);                                     // activates or deactivates the object
+    bool IsVisible() const;                                            // the object's own switch
     static void SetVisible(Engine::Component* element, bool visible);  // nothing for nullptr
     static bool GetVisible(const Engine::Component* element);          // false for nullptr
 

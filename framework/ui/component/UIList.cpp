@@ -20,7 +20,8 @@ void UIList::OnCreate() {
         m_content = m_scrollRect->content;
     }
     if (!m_content) {
-        Debuger::LogError(LOG_TAG, "OnCreate() no scroll view content on " + gameObject()->name() + ": the items go on the list itself");
+        Debuger::LogError(LOG_TAG, "OnCreate() no scroll view content on " + gameObject()->name() +
+                                       ": the items go on the list itself");
         m_content = GetComponent<RectTransform>();
         if (!m_content) m_content = gameObject()->AddComponent<RectTransform>();
     }
@@ -34,7 +35,9 @@ Vector2 UIList::ItemViewRect() const { return m_itemTemplate ? m_itemTemplate->s
 
 float UIList::ItemViewSize() const { return m_direction == Direction::Vertical ? ItemViewRect().y : ItemViewRect().x; }
 
-int UIList::PageSize() const { return static_cast<int>(m_direction == Direction::Vertical ? m_pageRect.y : m_pageRect.x); }
+int UIList::PageSize() const {
+    return static_cast<int>(m_direction == Direction::Vertical ? m_pageRect.y : m_pageRect.x);
+}
 
 float UIList::Position() const {
     if (!m_content) return 0;
@@ -44,8 +47,9 @@ float UIList::Position() const {
 
 Vector2 UIList::PageRealRect() {
     if (m_pageRealRect == Vector2{0, 0}) {
-        m_pageRealRect = m_direction == Direction::Vertical ? Vector2{m_pageRect.x + static_cast<float>(m_bufferSize), m_pageRect.y}
-                                                            : Vector2{m_pageRect.x, m_pageRect.y + static_cast<float>(m_bufferSize)};
+        m_pageRealRect = m_direction == Direction::Vertical
+                             ? Vector2{m_pageRect.x + static_cast<float>(m_bufferSize), m_pageRect.y}
+                             : Vector2{m_pageRect.x, m_pageRect.y + static_cast<float>(m_bufferSize)};
     }
     return m_pageRealRect;
 }
@@ -136,7 +140,8 @@ void UIList::RemoveItem(int index) {
 }
 
 void UIList::ValidateItems() {
-    for (int k = 0; k < static_cast<int>(m_listItemObject.size()); ++k) MoveItemToIndex(IndexOfSlot(k), m_listItemObject[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < static_cast<int>(m_listItemObject.size()); ++k)
+        MoveItemToIndex(IndexOfSlot(k), m_listItemObject[static_cast<std::size_t>(k)]);
 }
 
 void UIList::UpdateItem(int index, RectTransform* item) {
@@ -171,7 +176,8 @@ void UIList::Update() {
         const int n = static_cast<int>(m_listItemObject.size());
         std::rotate(m_listItemObject.begin(), m_listItemObject.begin() + perLine, m_listItemObject.end());
         for (int j = 0; j < perLine; ++j)
-            MoveItemToIndex(n + m_currentIndex * perLine + j, m_listItemObject[static_cast<std::size_t>(n - perLine + j)]);
+            MoveItemToIndex(n + m_currentIndex * perLine + j,
+                            m_listItemObject[static_cast<std::size_t>(n - perLine + j)]);
         ++m_currentIndex;
     }
     while (s * Position() - m_prevPos > 0 && std::lround(m_prevPos) < 0) {
@@ -182,7 +188,8 @@ void UIList::Update() {
             break;
         }
         std::rotate(m_listItemObject.rbegin(), m_listItemObject.rbegin() + perLine, m_listItemObject.rend());
-        for (int j = 0; j < perLine; ++j) MoveItemToIndex(m_currentIndex * perLine + j, m_listItemObject[static_cast<std::size_t>(j)]);
+        for (int j = 0; j < perLine; ++j)
+            MoveItemToIndex(m_currentIndex * perLine + j, m_listItemObject[static_cast<std::size_t>(j)]);
     }
 }
 

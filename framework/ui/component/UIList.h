@@ -44,8 +44,8 @@ public:
 
     // ---- set-up (the layout or code, before the first SetData) ----
     Engine::RectTransform* m_itemTemplate = nullptr;
-    std::string itemPath;                  // resource path of one item ("Host/UIRoomPlayerItem")
-    Engine::Vector2 m_pageRect{3, 1};       // x: rows, y: columns (visible lines across the scroll direction)
+    std::string itemPath;              // resource path of one item ("Host/UIRoomPlayerItem")
+    Engine::Vector2 m_pageRect{3, 1};  // x: rows, y: columns (visible lines across the scroll direction)
     Direction m_direction = Direction::Vertical;
     int m_bufferSize = 1;
 
@@ -53,7 +53,9 @@ public:
     // A shared vector is watched: a change of its count shows on the next frame. Binding a
     // different list re-binds every item (at the scrolled place it holds).
     template <typename T>
-    void SetData(std::shared_ptr<std::vector<T>> list) { SetSource(SourceOf(std::move(list))); }
+    void SetData(std::shared_ptr<std::vector<T>> list) {
+        SetSource(SourceOf(std::move(list)));
+    }
     void SetData(const std::any& data) override;  // a Source, or std::shared_ptr<std::vector<std::any>>
     void SetSource(Source source);
     void Clear() { SetSource({}); }
@@ -74,7 +76,7 @@ public:
     int currentIndex() const { return m_currentIndex; }
     float prevPos() const { return m_prevPos; }
     Engine::RectTransform* content() const { return m_content; }
-    int createdCount() const { return m_created; }     // item objects made so far (pool growth)
+    int createdCount() const { return m_created; }  // item objects made so far (pool growth)
 
     void OnCreate() override;
     void Update() override;

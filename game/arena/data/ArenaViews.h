@@ -73,9 +73,9 @@ public:
     }
 
     // ---- Snakes --------------------------------------------------------------------------
-    virtual void CreateSnakeContainer(Game::Player::SnakePlayer& snake) { (void)snake; }   // "SnakePlayer" + id
+    virtual void CreateSnakeContainer(Game::Player::SnakePlayer& snake) { (void)snake; }  // "SnakePlayer" + id
     virtual void DestroySnakeContainer(Game::Player::SnakePlayer& snake) { (void)snake; }
-    virtual void CreateInvincible(Game::Player::SnakePlayer& snake) { (void)snake; }       // "snake/invincible"
+    virtual void CreateInvincible(Game::Player::SnakePlayer& snake) { (void)snake; }  // "snake/invincible"
     virtual void ReleaseInvincible(Game::Player::SnakePlayer& snake) { (void)snake; }
 
     // ---- Steps ---------------------------------------------------------------------------

@@ -22,12 +22,12 @@ struct SkinData {
 // One computer-snake type.
 struct AIData {
     int id = 0;
-    int headDistance = 0;          // avoidance radius in head radii
-    int attackHead = 0;            // out of 10000: readiness to dash at a smaller human head
-    float eatBodyTime = 0;         // seconds to the next decision after finding body food
-    float eatNormalMinTime = 0;    // bounds of the seconds to the next decision otherwise
+    int headDistance = 0;        // avoidance radius in head radii
+    int attackHead = 0;          // out of 10000: readiness to dash at a smaller human head
+    float eatBodyTime = 0;       // seconds to the next decision after finding body food
+    float eatNormalMinTime = 0;  // bounds of the seconds to the next decision otherwise
     float eatNormalMaxTime = 0;
-    int avoidCollide = 0;          // out of 10000: readiness to react to nearby snakes
+    int avoidCollide = 0;  // out of 10000: readiness to react to nearby snakes
 };
 
 // Declared; the upgrade levels live in the preferences.

@@ -34,14 +34,14 @@ std::vector<std::string_view> SplitTableLines(std::string_view text);
 // made from the skin id.
 enum class SkinPattern : int {
     Solid = 0,
-    Stripes,   // thin cross stripes on every body picture
-    Bands,     // body pictures alternate between the two colours
+    Stripes,  // thin cross stripes on every body picture
+    Bands,    // body pictures alternate between the two colours
     Dots,
     Gradient,  // colour runs from head to tail
     Checker,
     Zigzag,
     Scales,
-    Rainbow,   // body pictures cycle through hues
+    Rainbow,  // body pictures cycle through hues
     Spots,
     Count
 };

@@ -9,21 +9,21 @@ public:
     static constexpr float UNLIMIT_LENGTH_MODULUS = 0.5f;  // endless-mode length percentile factor
     // declared: the kill weight beside the length factor, kept for a score that counts kills.
     static constexpr float UNLIMIT_KILL_MODULUS = 1.0f;
-    static constexpr float LIMIT_LENGTH_MODULUS = 0.8f;    // time-limited length percentile factor
+    static constexpr float LIMIT_LENGTH_MODULUS = 0.8f;  // time-limited length percentile factor
     // declared: as UNLIMIT_KILL_MODULUS, for time-limited games.
     static constexpr float LIMIT_KILL_MODULUS = 1.5f;
-    static constexpr int TIME_LIMIT_MAX = 300;             // seconds of a time-limited game
+    static constexpr int TIME_LIMIT_MAX = 300;  // seconds of a time-limited game
     static constexpr int TIME_LIMIT_REBORN_TIMES = 1;
     static constexpr int UNLIMIT_REBORN_TIMES = 3;
-    static constexpr int MY_SINGLE_ID = 1;                 // player id of the local human player
-    static constexpr int SNAKE_INIT_NODES = 62;            // starting exp of a human snake
+    static constexpr int MY_SINGLE_ID = 1;       // player id of the local human player
+    static constexpr int SNAKE_INIT_NODES = 62;  // starting exp of a human snake
     static constexpr int SNAKE_MIN_NODES = 30;
     // declared: the usual key-node spacing and its bound, documenting the skin table's columns
     // (each skin row sets its own).
     static constexpr int SKELETON_TO_MUSCLE_NODES = 6;
     static constexpr int SKELETON_TO_MUSCLE_NODES_MAX = 15;
-    static constexpr int NORMAL_SPEED = 3;                 // body steps per frame step
-    static constexpr int FAST_SPEED = 6;                   // boosted
+    static constexpr int NORMAL_SPEED = 3;  // body steps per frame step
+    static constexpr int FAST_SPEED = 6;    // boosted
     static constexpr int FAST_SPEED_COST_EXP_PERSECOND = 1;
     static constexpr int MIN_EXP_FOR_SPEEDUP = 50;
     static constexpr float SNAKE_BE_ATTACK_PARAM = 6.0f;
@@ -60,7 +60,7 @@ public:
     static constexpr int COINS_MAX = 5;
     static constexpr int COINS_ONE_ADD = 50;
     static constexpr int COINS_REBORN = 1500;
-    static constexpr int COINS_CHOOSE_SKIN = 1500;         // price of a skin (the shop's SKIN_PRICE)
+    static constexpr int COINS_CHOOSE_SKIN = 1500;  // price of a skin (the shop's SKIN_PRICE)
     static constexpr int LEVEL_MAX = 10;
     static constexpr int LEVELUP_COST_COINS_BASE = 500;
     static constexpr float LEVELUP_ADD_SECOND = 1.0f;

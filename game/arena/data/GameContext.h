@@ -37,7 +37,7 @@ public:
     int currentFrameIndex = 0;
     Vec2 mapSize;
     Vec2 mapSizeHalf;
-    Int2 nodeGridSize{1, 1};  // cells of the touch scan's node grid (NodeGrid)
+    Int2 nodeGridSize{1, 1};            // cells of the touch scan's node grid (NodeGrid)
     int foodMax = Constants::FOOD_MAX;  // random food the map keeps (a tool may scale it)
     std::map<int, ArenaColor> m_mapColor;
 

@@ -13,9 +13,7 @@ enum class GameMode : int {
 };
 
 // Single-player modes draw from the engine's unseeded source and have computer snakes.
-constexpr bool IsSinglePlayer(GameMode mode) {
-    return mode == GameMode::EndlessPVE || mode == GameMode::TimelimitPVE;
-}
+constexpr bool IsSinglePlayer(GameMode mode) { return mode == GameMode::EndlessPVE || mode == GameMode::TimelimitPVE; }
 
 // Virtual keys that steer a snake; the same codes travel in lockstep frames.
 class GameVKey {
@@ -29,7 +27,7 @@ public:
 
 class MapData {
 public:
-    int id = 0;        // the map resource is "map/map_" + id
+    int id = 0;  // the map resource is "map/map_" + id
     std::string name;
 };
 

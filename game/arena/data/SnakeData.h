@@ -40,11 +40,11 @@ public:
     float SPEEDUP_CD_SECOND = 10.0f;
 
     float viewScale() const { return m_viewScale; }
-    void setViewScale(float v);          // stores v and scales the hit radii
+    void setViewScale(float v);  // stores v and scales the hit radii
     const SkinData& cfg() const { return m_cfg; }
-    void setCfg(const SkinData& c);      // hit radii at scale 1, keyStep from the skin
-    void ReduceHitDistanceForCheck();    // avoidance radius 3 head radii
-    void ReSetHitDistanceForCheck();     // avoidance radius 8 head radii
+    void setCfg(const SkinData& c);    // hit radii at scale 1, keyStep from the skin
+    void ReduceHitDistanceForCheck();  // avoidance radius 3 head radii
+    void ReSetHitDistanceForCheck();   // avoidance radius 8 head radii
 
     int Experience() const { return m_experience; }
     void setExperience(int e) { m_experience = e; }

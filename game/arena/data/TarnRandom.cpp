@@ -13,8 +13,8 @@ TarnRandom& TarnRandom::getInstance() {
 
 float TarnRandom::SeededRnd() {
     // 32-bit two's-complement arithmetic: computed unsigned, where overflow is defined.
-    const std::uint32_t next = static_cast<std::uint32_t>(m_Value) * static_cast<std::uint32_t>(PrimeA) +
-                               static_cast<std::uint32_t>(PrimeB);
+    const std::uint32_t next =
+        static_cast<std::uint32_t>(m_Value) * static_cast<std::uint32_t>(PrimeA) + static_cast<std::uint32_t>(PrimeB);
     m_Value = static_cast<int>(next);
     const int k = static_cast<int>((next >> 16) & static_cast<std::uint32_t>(Mask15Bit));
     const float x = static_cast<float>(k - 1) * Mask15Bit_1;

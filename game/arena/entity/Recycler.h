@@ -14,9 +14,9 @@ namespace Vermio::Game::Entity::Factory {
 
 class Recycler {
 public:
-    void Push(IRecyclableObject* obj);                // onto the stack of its recycle type
-    IRecyclableObject* Pop(std::string_view type);    // top of the type's stack, or none
-    void Release();                                   // disposes every idle object; keys stay
+    void Push(IRecyclableObject* obj);              // onto the stack of its recycle type
+    IRecyclableObject* Pop(std::string_view type);  // top of the type's stack, or none
+    void Release();                                 // disposes every idle object; keys stay
     std::size_t IdleCount(std::string_view type) const;
     void Reserve(std::string_view type, std::size_t count);  // room in the type's stack
     // Puts objects under the ones already idle (they come out last).

@@ -23,7 +23,7 @@ void SnakeNode::Create(int index, Data::PlayerData* playerData, Player::SnakePla
     m_data = &playerData->snakeData;
     if (owner != nullptr) {
         owner->MirrorRegion(*this, m_indexPosition);  // the index of its last life
-        owner->MirrorBindSeq(*this, m_bindSeq);        // 0: a node in the pool is in no list
+        owner->MirrorBindSeq(*this, m_bindSeq);       // 0: a node in the pool is in no list
     }
     isKeyNode = m_index % Player::KeyStepOf(*m_data) == 0;
     if (!isKeyNode) return;
@@ -102,9 +102,7 @@ int SnakeNode::ChainIndex() const {
 
 Vec2 SnakeNode::Position() const { return m_trail != nullptr ? m_trail->Position(ChainIndex()) : m_detachedPos; }
 
-float SnakeNode::Heading() const {
-    return m_trail != nullptr ? m_trail->Heading(ChainIndex()) : m_detachedHeading;
-}
+float SnakeNode::Heading() const { return m_trail != nullptr ? m_trail->Heading(ChainIndex()) : m_detachedHeading; }
 
 Vec2 SnakeNode::Direction() const {
     return m_trail != nullptr ? m_trail->Direction(ChainIndex()) : m_detachedDirection;

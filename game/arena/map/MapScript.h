@@ -60,8 +60,8 @@ public:
     // (x,y), (x+1,y), (x,y+1), (x-1,y), (x,y-1), (x-1,y+1), (x+1,y+1), (x-1,y-1), (x+1,y-1).
     void getAroundRegions(Int2 index, AroundRegions& out);
 
-    void createFoodInit();       // starts (again) the initial food fill
-    void createSnake(int snakeid);  // one computer snake; -1: random skin
+    void createFoodInit();            // starts (again) the initial food fill
+    void createSnake(int snakeid);    // one computer snake; -1: random skin
     void EnterFrame(int frameIndex);  // the map's part of the arena step
 
     // Once per rendered frame (single-player), or per arena step (multiplayer): the start on
@@ -81,7 +81,7 @@ public:
     bool isForLobby = false;
     float passSecond = 0.0f;
     float DefaultBgAlpha() const { return m_defaultBgAlpha; }  // tint alpha of "map/defaultBg"
-    bool SeaBgVisible() const { return m_seaBgVisible; }        // "map/seaBg" shown
+    bool SeaBgVisible() const { return m_seaBgVisible; }       // "map/seaBg" shown
     bool Started() const { return m_started; }
     int FoodFillRoutines() const { return static_cast<int>(m_fillRoutines); }
     bool SnakeRoutineRunning() const { return m_snakeRoutine; }

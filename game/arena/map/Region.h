@@ -34,7 +34,7 @@ public:
     void ReserveFoodKinds();
 
     void bindFood(int foodtype, std::uint64_t foodId, Vec2 pos = {});  // appends (creating the kind's list)
-    void unbindFood(int foodtype, std::uint64_t foodId);  // removes every occurrence
+    void unbindFood(int foodtype, std::uint64_t foodId);               // removes every occurrence
     // Kinds in the order of their first binding; a list stays once created.
     const std::vector<FoodList>& getAllFood() const { return m_mapFood; }
     int getAllFoodNum() const;
@@ -55,8 +55,8 @@ public:
     struct NodeRef {
         Entity::Snake::SnakeNode* node = nullptr;
         Player::SnakePlayer* owner = nullptr;
-        int chain = 0;  // the node's place in its snake's trail; -1 for the tail
-        int slot = -1;  // the snake's slot in the game manager's per-step tables
+        int chain = 0;          // the node's place in its snake's trail; -1 for the tail
+        int slot = -1;          // the snake's slot in the game manager's per-step tables
         std::uint64_t seq = 0;  // binding order: the list is in rising order of it
     };
     const std::vector<NodeRef>& NodeRefs() const { return m_nodeRefs; }

@@ -31,7 +31,8 @@ void StepTimerSet::Add(int step) {
 bool StepTimerSet::Remove(int step) {
     for (int i = 0; i < m_count; ++i) {
         if (m_steps[static_cast<std::size_t>(i)] != step) continue;
-        for (int j = i; j + 1 < m_count; ++j) m_steps[static_cast<std::size_t>(j)] = m_steps[static_cast<std::size_t>(j + 1)];
+        for (int j = i; j + 1 < m_count; ++j)
+            m_steps[static_cast<std::size_t>(j)] = m_steps[static_cast<std::size_t>(j + 1)];
         --m_count;
         return true;
     }
@@ -40,7 +41,8 @@ bool StepTimerSet::Remove(int step) {
 
 void StepTimerSet::PopEarliest() {
     if (m_count == 0) return;
-    for (int j = 0; j + 1 < m_count; ++j) m_steps[static_cast<std::size_t>(j)] = m_steps[static_cast<std::size_t>(j + 1)];
+    for (int j = 0; j + 1 < m_count; ++j)
+        m_steps[static_cast<std::size_t>(j)] = m_steps[static_cast<std::size_t>(j + 1)];
     --m_count;
 }
 
@@ -138,9 +140,8 @@ void PCSnakeAI::RandomDirection() {
 
 void PCSnakeAI::TryEatFood() {
     GameManager& gm = m_player->Manager();
-    Map::Region* region = mapScript != nullptr
-                              ? mapScript->getRegionByIndexPosition(m_player->Head()->regionIndexPosition())
-                              : nullptr;
+    Map::Region* region =
+        mapScript != nullptr ? mapScript->getRegionByIndexPosition(m_player->Head()->regionIndexPosition()) : nullptr;
     if (region == nullptr) {
         RandomDirection();
         return;

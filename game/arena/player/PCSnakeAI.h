@@ -103,10 +103,10 @@ private:
     Map::MapScript* mapScript = nullptr;
     float m_fromLastDoToNowTime = 0.0f;
     float m_doNeedTime = 0.0f;
-    StepTimerSet m_speedEnds;   // speedCor: each sets normal speed when it fires
-    StepTimerSet m_followEnds;  // followCor: each ends the chase when it fires
-    int m_latestFollowEnd = -1; // the chase end the handle points at (cancelled by stopFollow)
-    int m_avoidEnd = -1;        // avoidCor
+    StepTimerSet m_speedEnds;    // speedCor: each sets normal speed when it fires
+    StepTimerSet m_followEnds;   // followCor: each ends the chase when it fires
+    int m_latestFollowEnd = -1;  // the chase end the handle points at (cancelled by stopFollow)
+    int m_avoidEnd = -1;         // avoidCor
     bool m_followIt = false;
     bool m_avoidCollision = false;
     bool m_isSiege = false;

@@ -324,19 +324,20 @@ float SnakePlayer::getDistance(const Entity::Factory::EntityObject& entity) cons
 }
 
 bool SnakePlayer::TryEatFood(const Entity::Factory::EntityObject& entity) const {
-    const float radius = m_magnetCD > 0 ? 8.0f * m_data->snakeData.HeadHitDistance
-                                        : 4.0f * m_data->snakeData.HeadHitDistance;
+    const float radius =
+        m_magnetCD > 0 ? 8.0f * m_data->snakeData.HeadHitDistance : 4.0f * m_data->snakeData.HeadHitDistance;
     return HitTest(entity, getDistance(entity), radius);
 }
 
 bool SnakePlayer::TryEatFood(const NormalFood& food) const {
-    const float radius = m_magnetCD > 0 ? 8.0f * m_data->snakeData.HeadHitDistance
-                                        : 4.0f * m_data->snakeData.HeadHitDistance;
+    const float radius =
+        m_magnetCD > 0 ? 8.0f * m_data->snakeData.HeadHitDistance : 4.0f * m_data->snakeData.HeadHitDistance;
     return Vec2::Distance(Position(), food.Position()) < radius;
 }
 
 bool SnakePlayer::HitTest(const Entity::Factory::EntityObject& entity, float realDistance, float testDistance) const {
-    if (const auto* node = dynamic_cast<const SnakeNode*>(&entity)) return HitTestNode(*node, realDistance, testDistance);
+    if (const auto* node = dynamic_cast<const SnakeNode*>(&entity))
+        return HitTestNode(*node, realDistance, testDistance);
     return realDistance < testDistance;
 }
 

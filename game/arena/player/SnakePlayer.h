@@ -85,9 +85,9 @@ public:
     void AddNodes(int cnt, bool isReborn);       // the growth job (spread over rendered frames)
     void AddNodesNoCor(int cnt, bool isReborn);  // the same growth at once
     void SubNodes(int cnt);
-    void TickGrowth();                           // one rendered frame of every growth job
+    void TickGrowth();  // one rendered frame of every growth job
     int GrowthJobs() const { return static_cast<int>(m_growth.size()); }
-    void MoveTo(Vec2 pos, float z);              // the chain shift
+    void MoveTo(Vec2 pos, float z);  // the chain shift
     void updateExpToNode();
     void SetBodyVisible(bool value) { m_data->snakeData.bodyVisible = value; }
 
@@ -152,7 +152,6 @@ public:
     // The region upkeep of every key node (what the node views do once per rendered frame).
     void UpdateKeyRegions(const Map::MapScript& map);
 
-
     // Reserved for the presentation (the snake's container object).
     void* viewSlot = nullptr;
     // Per-step scratch of the game manager (screen membership marks) and the snake's slot in
@@ -183,7 +182,7 @@ private:
     std::vector<Entity::Snake::SnakeNode*> m_body;  // [index], slot 0 unused
     std::vector<Int2> m_bodyRegion;                 // [index]: the node's stored region index; 0: head
     Int2 m_tailRegion;
-    std::vector<std::uint64_t> m_bodySeq;           // [index]: the node's binding in its region list
+    std::vector<std::uint64_t> m_bodySeq;  // [index]: the node's binding in its region list
     std::uint64_t m_tailSeq = 0;
     Trail m_trail;
     std::uint64_t m_regionSince = 0;  // the trail's Laid() at the last region upkeep
@@ -194,7 +193,7 @@ private:
     int expToNode = 1;
     std::vector<Component::PlayerComponent*> m_listCompoent;
     Component::PCSnakeAI* m_ai = nullptr;
-    Vec2 m_angleCS;     // cos and sin of +10 degrees
+    Vec2 m_angleCS;         // cos and sin of +10 degrees
     bool m_vinvin = false;  // the invincibility effect was asked for and not yet released
     float m_magnetCD = 0, m_magnifierCD = 0, m_mulCD = 0, m_speedUpCD = 0;
     Vec2 m_MoveDirection;

@@ -58,7 +58,8 @@ bool PVEGame::Start(const Game::Data::GameParam& param) {
     m_hSpeedUp = gm.onSpeedUp.Add([this](float s) { OnSpeedUp(s); });
     m_context = gm.Context();
     RegPlayerData();
-    if (GameInput::Create() == nullptr) Debuger::LogError(LOG_TAG, "Start() the controls of an earlier game still exist");
+    if (GameInput::Create() == nullptr)
+        Debuger::LogError(LOG_TAG, "Start() the controls of an earlier game still exist");
     m_hInput = GameInput::OnVkey.Add([this](int vkey, float arg) { OnVKey(vkey, arg); });
     m_hFixed = Tarn::MonoHelper::AddFixedUpdateListener([this] { FixedUpdate(); });
     GameCamera::FocusPlayerId = m_mainPlayerId;

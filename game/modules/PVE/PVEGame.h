@@ -42,7 +42,7 @@ public:
     // ---- lifecycle ----------------------------------------------------------------------
     // False (and nothing set up) when the game manager refuses the arena (one still runs).
     bool Start(const Game::Data::GameParam& param);
-    void Stop();       // handlers, controls, fixed step and arena released; events cleared
+    void Stop();  // handlers, controls, fixed step and arena released; events cleared
     void Pause() { m_pause = true; }
     void Resume() { m_pause = false; }
     void Terminate();  // paused, the user's snake released, onGameEnd

@@ -50,7 +50,8 @@ Color Alpha(Color c, float a) { return Color{c.r, c.g, c.b, a}; }
 class Painter {
 public:
     Painter(int w, int h, float s)
-        : s(s), c(std::max(1, static_cast<int>(std::lround(w * s))), std::max(1, static_cast<int>(std::lround(h * s)))) {}
+        : s(s),
+          c(std::max(1, static_cast<int>(std::lround(w * s))), std::max(1, static_cast<int>(std::lround(h * s)))) {}
     float s;
     SpriteCanvas c;
     Rect R(float x, float y, float w, float h) const { return {x * s, y * s, w * s, h * s}; }
@@ -73,7 +74,8 @@ Drawing Panel(float s) {
 
 Drawing Row(float s, bool highlight) {
     const Color fill = Of(highlight ? Palette::SurfaceLight : Palette::Surface);
-    return Card(48, 48, 16, fill, Lighter(fill, 0.06f), highlight ? Of(Palette::Gold) : Lighter(fill, 0.12f), s, {18, 18, 18, 18});
+    return Card(48, 48, 16, fill, Lighter(fill, 0.06f), highlight ? Of(Palette::Gold) : Lighter(fill, 0.12f), s,
+                {18, 18, 18, 18});
 }
 
 // A card with a coloured header band: the message box and every titled window.
@@ -84,7 +86,8 @@ Drawing Frame(float s) {
     p.c.FillRoundedRect(p.R(0, 0, w, h), p.L(30), Of(Palette::Panel));
     p.c.LinearGradient(p.R(0, 0, w, h - header), Of(Palette::Panel), Of(Palette::PanelTop), 90, Engine::Blend::Atop);
     // Header band: the card's rounded top in blue, a lighter gloss and a gold seam under it.
-    p.c.LinearGradient(p.R(0, h - header, w, header), Of(Palette::BlueDark), Of(Palette::Blue), 90, Engine::Blend::Atop);
+    p.c.LinearGradient(p.R(0, h - header, w, header), Of(Palette::BlueDark), Of(Palette::Blue), 90,
+                       Engine::Blend::Atop);
     p.c.FillRoundedRect(p.R(10, h - 24, w - 20, 14), p.L(7), Color{1, 1, 1, 0.16f});
     p.c.FillRect(p.R(0, h - header - 3, w, 4), Of(Palette::Gold));
     p.c.StrokeRoundedRect(p.R(1.5f, 1.5f, w - 3, h - 3), p.L(28.5f), p.L(3), Of(Palette::PanelEdge));
@@ -189,7 +192,8 @@ Drawing Coin(float s) {
     Painter p(64, 64, s);
     p.c.FillCircle(p.V(32, 30), p.L(29), Of(Palette::GoldDark));
     p.c.FillCircle(p.V(32, 34), p.L(28), Of(Palette::Gold));
-    p.c.RadialGradient(p.V(25, 42), p.L(28), Alpha(Lighter(Of(Palette::Gold), 0.6f), 0.9f), Alpha(Of(Palette::Gold), 0), Engine::Blend::Atop);
+    p.c.RadialGradient(p.V(25, 42), p.L(28), Alpha(Lighter(Of(Palette::Gold), 0.6f), 0.9f), Alpha(Of(Palette::Gold), 0),
+                       Engine::Blend::Atop);
     p.c.StrokeCircle(p.V(32, 34), p.L(20), p.L(3), Of(Palette::GoldDark));
     p.c.FillStar(p.V(32, 34), p.L(12), p.L(5.5f), 5, Of(Palette::GoldDark));
     p.c.FillStar(p.V(32, 35), p.L(10.5f), p.L(4.5f), 5, Lighter(Of(Palette::Gold), 0.45f));
@@ -200,7 +204,8 @@ Drawing Badge(float s) {
     Painter p(40, 40, s);
     p.c.FillCircle(p.V(20, 20), p.L(19), Color::white());
     p.c.FillCircle(p.V(20, 20), p.L(15.5f), Of(Palette::Red));
-    p.c.RadialGradient(p.V(16, 25), p.L(14), Alpha(Lighter(Of(Palette::Red), 0.5f), 0.8f), Alpha(Of(Palette::Red), 0), Engine::Blend::Atop);
+    p.c.RadialGradient(p.V(16, 25), p.L(14), Alpha(Lighter(Of(Palette::Red), 0.5f), 0.8f), Alpha(Of(Palette::Red), 0),
+                       Engine::Blend::Atop);
     return {std::move(p.c), {}};
 }
 
@@ -275,7 +280,8 @@ std::shared_ptr<Engine::Sprite> UIKit::Make(std::string_view piece, float scale)
     if (!(scale >= 0.25f && scale <= 8)) scale = 1;
     std::optional<Drawing> d = Draw(piece, scale);
     if (!d) return nullptr;
-    const SpriteBorder b{d->border.left * scale, d->border.bottom * scale, d->border.right * scale, d->border.top * scale};
+    const SpriteBorder b{d->border.left * scale, d->border.bottom * scale, d->border.right * scale,
+                         d->border.top * scale};
     auto sprite = d->canvas.ToSprite(100 * scale, {0.5f, 0.5f}, b);
     sprite->name = std::string(SpritePrefix) + std::string(piece);
     return sprite;
@@ -290,8 +296,8 @@ const std::vector<std::string>& UIKit::Pieces() {
             out.push_back("button/" + std::string(b.style) + "_disabled");
         }
         for (const char* p : {"btn_close", "btn_back", "toggle_off", "toggle_on", "checkbox", "check", "slider_track",
-                              "slider_fill", "slider_knob", "progress_track", "progress_fill", "icon_coin", "icon_badge",
-                              "medal_gold", "medal_silver", "medal_bronze"})
+                              "slider_fill", "slider_knob", "progress_track", "progress_fill", "icon_coin",
+                              "icon_badge", "medal_gold", "medal_silver", "medal_bronze"})
             out.emplace_back(p);
         return out;
     }();
@@ -320,10 +326,12 @@ SpriteCanvas UIKit::Showcase(int width) {
         std::uint32_t rgba;
     };
     static constexpr Swatch kSwatches[] = {
-        {"Night", Palette::Night}, {"Panel", Palette::Panel}, {"PanelEdge", Palette::PanelEdge}, {"Surface", Palette::Surface},
-        {"Text", Palette::Text}, {"TextSoft", Palette::TextSoft}, {"TextMuted", Palette::TextMuted}, {"Green", Palette::Green},
-        {"Blue", Palette::Blue}, {"Orange", Palette::Orange}, {"Red", Palette::Red}, {"Grey", Palette::Grey},
-        {"Gold", Palette::Gold}, {"Silver", Palette::Silver}, {"Bronze", Palette::Bronze}, {"TextDark", Palette::TextDark},
+        {"Night", Palette::Night},         {"Panel", Palette::Panel},   {"PanelEdge", Palette::PanelEdge},
+        {"Surface", Palette::Surface},     {"Text", Palette::Text},     {"TextSoft", Palette::TextSoft},
+        {"TextMuted", Palette::TextMuted}, {"Green", Palette::Green},   {"Blue", Palette::Blue},
+        {"Orange", Palette::Orange},       {"Red", Palette::Red},       {"Grey", Palette::Grey},
+        {"Gold", Palette::Gold},           {"Silver", Palette::Silver}, {"Bronze", Palette::Bronze},
+        {"TextDark", Palette::TextDark},
     };
     const std::vector<std::string>& pieces = Pieces();
     constexpr int columns = 6, cellH = 176, header = 80, swatchH = 96, sizesH = 130;
@@ -331,7 +339,8 @@ SpriteCanvas UIKit::Showcase(int width) {
     const int rows = static_cast<int>((pieces.size() + columns - 1) / columns);
     const int height = header + rows * cellH + swatchH * 2 + sizesH;
     SpriteCanvas c(width, height, Of(Palette::Night));
-    c.DrawText("Vermio UI kit", {width / 2.0f, height - header / 2.0f}, TextSize::Title, Of(Palette::Gold), Engine::FontStyle::Bold);
+    c.DrawText("Vermio UI kit", {width / 2.0f, height - header / 2.0f}, TextSize::Title, Of(Palette::Gold),
+               Engine::FontStyle::Bold);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
         const float x0 = static_cast<float>(col * cellW), y0 = static_cast<float>(height - header - (row + 1) * cellH);
@@ -355,14 +364,16 @@ SpriteCanvas UIKit::Showcase(int width) {
         c.DrawText(kSwatches[i].name, {x0 + swatchW / 2.0f, y0 + 18}, 15, Of(Palette::TextSoft));
     }
     // Text sizes, smallest to largest.
-    const std::pair<const char*, int> sizes[] = {{"Small", TextSize::Small}, {"Caption", TextSize::Caption}, {"Body", TextSize::Body},
-                                                 {"Button", TextSize::Button}, {"Heading", TextSize::Heading}, {"Title", TextSize::Title},
+    const std::pair<const char*, int> sizes[] = {{"Small", TextSize::Small},     {"Caption", TextSize::Caption},
+                                                 {"Body", TextSize::Body},       {"Button", TextSize::Button},
+                                                 {"Heading", TextSize::Heading}, {"Title", TextSize::Title},
                                                  {"Display", TextSize::Display}};
     const float step = width / static_cast<float>(std::size(sizes));
     for (std::size_t i = 0; i < std::size(sizes); ++i) {
         const float cx = step * (static_cast<float>(i) + 0.5f);
         c.DrawText("Aa 蛇", {cx, 74}, static_cast<float>(sizes[i].second), Of(Palette::Text), Engine::FontStyle::Bold);
-        c.DrawText(std::string(sizes[i].first) + " " + std::to_string(sizes[i].second), {cx, 18}, 15, Of(Palette::TextMuted));
+        c.DrawText(std::string(sizes[i].first) + " " + std::to_string(sizes[i].second), {cx, 18}, 15,
+                   Of(Palette::TextMuted));
     }
     return c;
 }
@@ -370,29 +381,33 @@ SpriteCanvas UIKit::Showcase(int width) {
 void UIKit::Install() {
     // Registering again replaces the same functions: harmless after a test cleared them.
     Engine::Layout::InstallLoader();
-    Engine::Resources::RegisterSpriteGenerator(SpritePrefix, [](std::string_view path) -> std::shared_ptr<Engine::Sprite> {
-        const auto [piece, scale] = SplitScale(path.substr(std::string_view(SpritePrefix).size()));
-        auto sprite = Make(piece, scale);
-        if (sprite) sprite->name = std::string(path);
-        return sprite;
-    });
-    Engine::Layout::RegisterComponent("KitButton", [](Engine::GameObject* go, const Engine::LayoutProps& p) -> Engine::Component* {
-        auto* k = go->AddComponent<KitButton>();
-        k->style = p.GetString("style", "green");
-        return k;
-    });
+    Engine::Resources::RegisterSpriteGenerator(
+        SpritePrefix, [](std::string_view path) -> std::shared_ptr<Engine::Sprite> {
+            const auto [piece, scale] = SplitScale(path.substr(std::string_view(SpritePrefix).size()));
+            auto sprite = Make(piece, scale);
+            if (sprite) sprite->name = std::string(path);
+            return sprite;
+        });
+    Engine::Layout::RegisterComponent("KitButton",
+                                      [](Engine::GameObject* go, const Engine::LayoutProps& p) -> Engine::Component* {
+                                          auto* k = go->AddComponent<KitButton>();
+                                          k->style = p.GetString("style", "green");
+                                          return k;
+                                      });
     Tarn::UI::Framework::RegisterUIComponents();
     Engine::Layout::RegisterComponent<UIMsgBox>("UIMsgBox");
-    Engine::Layout::RegisterComponent("LocalizationText", [](Engine::GameObject* go, const Engine::LayoutProps& p) -> Engine::Component* {
-        auto* c = go->AddComponent<LocalizationText>();
-        c->key = p.GetString("key", " ");
-        return c;
-    });
-    Engine::Layout::RegisterComponent("LocalizationPic", [](Engine::GameObject* go, const Engine::LayoutProps& p) -> Engine::Component* {
-        auto* c = go->AddComponent<LocalizationPic>();
-        c->key = p.GetString("key", " ");
-        return c;
-    });
+    Engine::Layout::RegisterComponent("LocalizationText",
+                                      [](Engine::GameObject* go, const Engine::LayoutProps& p) -> Engine::Component* {
+                                          auto* c = go->AddComponent<LocalizationText>();
+                                          c->key = p.GetString("key", " ");
+                                          return c;
+                                      });
+    Engine::Layout::RegisterComponent("LocalizationPic",
+                                      [](Engine::GameObject* go, const Engine::LayoutProps& p) -> Engine::Component* {
+                                          auto* c = go->AddComponent<LocalizationPic>();
+                                          c->key = p.GetString("key", " ");
+                                          return c;
+                                      });
 }
 
 // ---- KitButton --------------------------------------------------------------------------------

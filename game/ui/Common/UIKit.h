@@ -34,15 +34,15 @@ inline constexpr std::uint32_t TextMuted = 0x8A99B8FF;     // hints, disabled la
 inline constexpr std::uint32_t TextDark = 0x1D2333FF;      // text on gold and light pieces
 inline constexpr std::uint32_t Green = 0x3FD16BFF;         // primary action, "on"
 inline constexpr std::uint32_t GreenDark = 0x22964AFF;
-inline constexpr std::uint32_t Blue = 0x3E9BFFFF;          // secondary action, headers
+inline constexpr std::uint32_t Blue = 0x3E9BFFFF;  // secondary action, headers
 inline constexpr std::uint32_t BlueDark = 0x1F66C9FF;
-inline constexpr std::uint32_t Orange = 0xFFA53AFF;        // offers, rewarded videos
+inline constexpr std::uint32_t Orange = 0xFFA53AFF;  // offers, rewarded videos
 inline constexpr std::uint32_t OrangeDark = 0xD9731AFF;
-inline constexpr std::uint32_t Red = 0xFF5B5BFF;           // quit, close, badges
+inline constexpr std::uint32_t Red = 0xFF5B5BFF;  // quit, close, badges
 inline constexpr std::uint32_t RedDark = 0xC23636FF;
-inline constexpr std::uint32_t Grey = 0x8D99B0FF;          // neutral and disabled
+inline constexpr std::uint32_t Grey = 0x8D99B0FF;  // neutral and disabled
 inline constexpr std::uint32_t GreyDark = 0x5E6980FF;
-inline constexpr std::uint32_t Gold = 0xFFD54AFF;          // coins, first place, titles
+inline constexpr std::uint32_t Gold = 0xFFD54AFF;  // coins, first place, titles
 inline constexpr std::uint32_t GoldDark = 0xE59A1CFF;
 inline constexpr std::uint32_t Silver = 0xD7DEE8FF;
 inline constexpr std::uint32_t SilverDark = 0x9AA6B6FF;
@@ -77,8 +77,8 @@ public:
     // The piece named like its path without "kit/" ("panel", "button/green_pressed"), drawn at
     // `scale` (pixelsPerUnit follows, so it covers the same canvas units); nullptr if unknown.
     static std::shared_ptr<Engine::Sprite> Make(std::string_view piece, float scale = 1);
-    static const std::vector<std::string>& Pieces();       // every piece, in showcase order
-    static const std::vector<std::string>& ButtonStyles();  // "green", "blue", ...
+    static const std::vector<std::string>& Pieces();                             // every piece, in showcase order
+    static const std::vector<std::string>& ButtonStyles();                       // "green", "blue", ...
     static std::string ButtonSprite(std::string_view style, ButtonState state);  // a "kit/button/..." path
 
     // A picture of every piece with its name, for docs/ui-kit.md; width in pixels.

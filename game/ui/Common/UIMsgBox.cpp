@@ -64,8 +64,8 @@ void UIMsgBox::OnOpen(const std::any& arg) {
         }
     }
     if (n > static_cast<int>(buttons.size())) {
-        Tarn::Debuger::LogWarning(LOG_TAG, "OnOpen() " + std::to_string(n) + " captions for " + std::to_string(buttons.size()) +
-                                               " buttons: " + m_arg.btnText);
+        Tarn::Debuger::LogWarning(LOG_TAG, "OnOpen() " + std::to_string(n) + " captions for " +
+                                               std::to_string(buttons.size()) + " buttons: " + m_arg.btnText);
     }
 }
 

@@ -25,13 +25,13 @@ struct UIMsgBoxArg {
 class UIMsgBox : public Tarn::UI::Framework::UIWindow {
 public:
     static constexpr const char* LOG_TAG = "UIMsgBox";
-    static constexpr int CancelIndex = -1;       // closed without an answer (replaced by another box)
-    static constexpr float ButtonPitch = 210;    // canvas units between the centres of shown buttons
+    static constexpr int CancelIndex = -1;     // closed without an answer (replaced by another box)
+    static constexpr float ButtonPitch = 210;  // canvas units between the centres of shown buttons
 
     UIMsgBoxArg m_arg;
     Engine::Text* txtContent = nullptr;
     Engine::GameObject* ctlTitle = nullptr;
-    std::vector<Engine::Button*> buttons;        // as many as the layout binds (buttons[0], ...)
+    std::vector<Engine::Button*> buttons;  // as many as the layout binds (buttons[0], ...)
 
     void OnOpen(const std::any& arg) override;
     void OnBtnClick(int btnIndex);

@@ -48,21 +48,26 @@ void UIDemoPage::OnBind() {
 
 void UIDemoPage::OnOpen(const std::any& arg) {
     UIPage::OnOpen(arg);
-    static const char* const kNames[] = {"Viper", "小青龙", "งูเขียว", "ニョロ", "Slinky", "金蛇", "Boa", "ไผ่", "Mamba", "ヘビ子"};
+    static const char* const kNames[] = {"Viper", "小青龙", "งูเขียว", "ニョロ", "Slinky",
+                                         "金蛇",  "Boa",    "ไผ่",    "Mamba",  "ヘビ子"};
     auto rows = std::make_shared<std::vector<RankRow>>();
-    for (int i = 0; i < 30; ++i) rows->push_back({std::string(kNames[i % 10]) + " " + std::to_string(i / 10 + 1), 4200 - i * 131});
+    for (int i = 0; i < 30; ++i)
+        rows->push_back({std::string(kNames[i % 10]) + " " + std::to_string(i / 10 + 1), 4200 - i * 131});
     if (m_list) m_list->SetData(rows);
 }
 
 void UIDemoPage::OnHandler(const std::string& handler, const std::string& argument, const std::any& value) {
     if (handler != "OnShowBox") return UIPage::OnHandler(handler, argument, value);
-    const auto answered = [](const std::any& a) { Engine::Log::Info("UIDemo: answer " + std::to_string(Common::UIMsgBox::ButtonIndex(a))); };
+    const auto answered = [](const std::any& a) {
+        Engine::Log::Info("UIDemo: answer " + std::to_string(Common::UIMsgBox::ButtonIndex(a)));
+    };
     if (argument == "1") {
         UIAPI::ShowMsgBox("提示", "该功能正在开发中，敬请期待", "确定", answered);
     } else if (argument == "2") {
         UIAPI::ShowMsgBox("暂停", "是否退出这一局游戏？", "确定退出|继续游戏", answered);
     } else {
-        UIAPI::ShowMsgBox("Choose a mode", "Endless play with three rebirths, or a 300-second race with one.", "Endless|Timed|Later", answered);
+        UIAPI::ShowMsgBox("Choose a mode", "Endless play with three rebirths, or a 300-second race with one.",
+                          "Endless|Timed|Later", answered);
     }
 }
 

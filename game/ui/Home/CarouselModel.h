@@ -26,7 +26,7 @@ public:
     void SelectPrevCell() { SelectCell(m_selected - 1); }
     void JumpTo(int index);  // selects without the scroll (the first placement)
 
-    void Update(float deltaTime);  // advances the scroll
+    void Update(float deltaTime);                  // advances the scroll
     float position() const { return m_position; }  // in [0, count)
     bool scrolling() const { return m_elapsed < SCROLL_SECONDS; }
     // Where cell `index` stands from the centre, in cells, in (-count/2, count/2].

@@ -8,12 +8,28 @@ namespace Vermio::UI::PVE {
 
 namespace {
 
-constexpr std::array<std::string_view, KillAnnouncement::TITLES> kTitleCn = {
-    "tcs_fj_js_yx_cn",   "",  "tcs_fj_js_dsts_cn", "tcs_fj_js_zzbs_cn", "tcs_fj_js_srrm_cn", "tcs_fj_js_wrnd_cn",
-    "tcs_fj_js_btsl_cn", "tcs_fj_js_ygsl_cn",     "",  "tcs_fj_js_rtsb_cn", "tcs_fj_js_csl_cn"};
-constexpr std::array<std::string_view, KillAnnouncement::TITLES> kTitleEn = {
-    "tcs_fj_js_yx_en",   "",  "tcs_fj_js_dsts_en", "tcs_fj_js_zzbs_en", "tcs_fj_js_srrm_en", "tcs_fj_js_wrnd_en",
-    "tcs_fj_js_btsl_en", "tcs_fj_js_ygsl_en",     "",  "tcs_fj_js_rtsb_en", "tcs_fj_js_csl_en"};
+constexpr std::array<std::string_view, KillAnnouncement::TITLES> kTitleCn = {"tcs_fj_js_yx_cn",
+                                                                             "",
+                                                                             "tcs_fj_js_dsts_cn",
+                                                                             "tcs_fj_js_zzbs_cn",
+                                                                             "tcs_fj_js_srrm_cn",
+                                                                             "tcs_fj_js_wrnd_cn",
+                                                                             "tcs_fj_js_btsl_cn",
+                                                                             "tcs_fj_js_ygsl_cn",
+                                                                             "",
+                                                                             "tcs_fj_js_rtsb_cn",
+                                                                             "tcs_fj_js_csl_cn"};
+constexpr std::array<std::string_view, KillAnnouncement::TITLES> kTitleEn = {"tcs_fj_js_yx_en",
+                                                                             "",
+                                                                             "tcs_fj_js_dsts_en",
+                                                                             "tcs_fj_js_zzbs_en",
+                                                                             "tcs_fj_js_srrm_en",
+                                                                             "tcs_fj_js_wrnd_en",
+                                                                             "tcs_fj_js_btsl_en",
+                                                                             "tcs_fj_js_ygsl_en",
+                                                                             "",
+                                                                             "tcs_fj_js_rtsb_en",
+                                                                             "tcs_fj_js_csl_en"};
 constexpr std::array<std::string_view, KillAnnouncement::STREAKS> kStreakCn = {
     "tcs_fj_js_ssz_cn", "tcs_fj_js_ss02z_cn", "tcs_fj_js_ss03z_cn", "tcs_fj_js_ss04z_cn"};
 constexpr std::array<std::string_view, KillAnnouncement::STREAKS> kStreakEn = {
@@ -40,7 +56,8 @@ KillAnnouncement KillAnnouncement::For(int killsThisLife, int streak, int gameKi
     if (streak >= STREAK_MIN && streak <= STREAK_MAX) {
         // Five kills in a row have no entry of their own: the last one stands for them.
         a.streakIndex = std::min(streak - 1, STREAKS - 1);
-        a.streakPicture = std::string(PICTURE_DIR) + std::string(StreakTable(chinese)[static_cast<std::size_t>(a.streakIndex)]);
+        a.streakPicture =
+            std::string(PICTURE_DIR) + std::string(StreakTable(chinese)[static_cast<std::size_t>(a.streakIndex)]);
         a.clip = SoundBank::KillSerialClip(a.streakIndex);
     }
     return a;

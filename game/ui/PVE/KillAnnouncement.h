@@ -12,10 +12,10 @@ namespace Vermio::UI::PVE {
 
 struct KillAnnouncement {
     static constexpr const char* PICTURE_DIR = "ui/Textures/Kill/";
-    static constexpr int TITLES = 11;       // kills in this life 1 .. 10, then 11 and more
-    static constexpr int STREAKS = 4;       // streaks 1 .. 4; longer ones show the last entry
-    static constexpr int STREAK_MIN = 2;    // a streak of one kill is no multi-kill
-    static constexpr int STREAK_MAX = 5;    // longer streaks are not announced
+    static constexpr int TITLES = 11;     // kills in this life 1 .. 10, then 11 and more
+    static constexpr int STREAKS = 4;     // streaks 1 .. 4; longer ones show the last entry
+    static constexpr int STREAK_MIN = 2;  // a streak of one kill is no multi-kill
+    static constexpr int STREAK_MAX = 5;  // longer streaks are not announced
 
     bool show = false;          // false: the window closes at once
     int titleIndex = -1;        // into the title and kill-clip tables

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../CrashValues.h"
 #include "Engine/Paths.h"
 #include "Engine/PlayerPrefs.h"
 #include "progression/AppConfig.h"
@@ -18,7 +19,6 @@
 #include "progression/PrefsManager.h"
 #include "progression/TaskData.h"
 #include "runtime/Debuger.h"
-#include "../CrashValues.h"
 
 using namespace Vermio;
 

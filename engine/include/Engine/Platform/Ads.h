@@ -38,10 +38,10 @@ public:
     virtual void HideBanner(bool destroy) = 0;  // destroy: unload it too
 
     // Raised on the main thread. Listeners register from their start to their destruction.
-    Event<const std::string&> onReady;               // placement id
-    Event<const std::string&> onStart;               // placement id
-    Event<const std::string&> onError;               // message
-    Event<const std::string&, AdResult> onFinish;    // placement id, outcome
+    Event<const std::string&> onReady;             // placement id
+    Event<const std::string&> onStart;             // placement id
+    Event<const std::string&> onError;             // message
+    Event<const std::string&, AdResult> onFinish;  // placement id, outcome
 };
 
 IAdsService& Ads();
@@ -49,13 +49,13 @@ void SetAds(std::unique_ptr<IAdsService> ads);  // nullptr restores the default 
 
 // ---- the offline stand-in ----------------------------------------------------------------
 
-struct AdScreen {                 // what the sponsor screen shows
+struct AdScreen {  // what the sponsor screen shows
     std::string placementId;
-    bool rewarded = false;        // the viewer earns something by watching to the end
-    float duration = 0;           // seconds
-    float secondsLeft = 0;        // counts down to 0
-    bool canSkip = false;         // the skip button is offered now
-    std::string sponsorText;      // the sponsor's line
+    bool rewarded = false;    // the viewer earns something by watching to the end
+    float duration = 0;       // seconds
+    float secondsLeft = 0;    // counts down to 0
+    bool canSkip = false;     // the skip button is offered now
+    std::string sponsorText;  // the sponsor's line
 };
 
 class IAdPresenter {
@@ -113,7 +113,7 @@ private:
     SponsorAdsConfig m_config;
     std::shared_ptr<IAdPresenter> m_presenter;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // guards posted tasks
-    std::set<std::string, std::less<>> m_known;  // placements asked about, announced as ready
+    std::set<std::string, std::less<>> m_known;                    // placements asked about, announced as ready
     bool m_initialized = false;
     bool m_initializing = false;
     bool m_showing = false;

@@ -35,8 +35,8 @@ Bitmap Resized(const Bitmap& bitmap, int width, int height);
 // with every differing pixel in red (empty when the sizes differ).
 struct BitmapDiff {
     bool sameSize = false;
-    long differing = 0;     // pixels beyond the tolerance
-    int largest = 0;        // the largest channel difference seen (0..255)
+    long differing = 0;  // pixels beyond the tolerance
+    int largest = 0;     // the largest channel difference seen (0..255)
     Bitmap picture;
     bool equal() const { return sameSize && differing == 0; }
 };

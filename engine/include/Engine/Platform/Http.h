@@ -16,14 +16,14 @@ namespace Engine::Platform {
 struct HttpOptions {
     std::vector<std::pair<std::string, std::string>> headers;  // name, value
     double connectTimeoutSeconds = 10;
-    double timeoutSeconds = 30;          // the whole transfer
-    std::size_t maxBodyBytes = 16 << 20; // a longer answer fails instead of filling memory
+    double timeoutSeconds = 30;           // the whole transfer
+    std::size_t maxBodyBytes = 16 << 20;  // a longer answer fails instead of filling memory
 };
 
 struct HttpResponse {
-    long statusCode = 0;                  // the HTTP status; 0 when no answer came
-    std::vector<std::uint8_t> body;       // what was received (also for error statuses)
-    std::optional<std::string> error;     // set for a transport failure or a status >= 400
+    long statusCode = 0;               // the HTTP status; 0 when no answer came
+    std::vector<std::uint8_t> body;    // what was received (also for error statuses)
+    std::optional<std::string> error;  // set for a transport failure or a status >= 400
     bool ok() const { return !error; }
     std::string Text() const { return {body.begin(), body.end()}; }
 };

@@ -37,7 +37,7 @@ public:
     virtual void Share(ShareRequest request, ShareDone done) = 0;  // done may be empty
 };
 
-IShareService& Share();                               // the current service (desktop by default)
-void SetShare(std::unique_ptr<IShareService> service); // a port's own; nullptr restores the default
+IShareService& Share();                                 // the current service (desktop by default)
+void SetShare(std::unique_ptr<IShareService> service);  // a port's own; nullptr restores the default
 
 }  // namespace Engine::Platform
