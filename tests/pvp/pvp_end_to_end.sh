@@ -27,13 +27,7 @@ timeout 120 "$vermio" "${common[@]}" --join "$room" --data-dir "$work/b" --recor
   --script "$dir/steer_b.txt" "${extra_join[@]}" >"$work/b.log" 2>&1 &
 pids+=($!)
 joiner=$!
-wait "$joiner"; rc_b=$?
-wait "$host"; rc_a=$?
-[ $rc_a -eq 0 ] || fail "the host exited with $rc_a"
-[ $rc_b -eq 0 ] || fail "the joiner exited with $rc_b"
-line_a=$(grep -o 'PVP final frame [0-9]* hash [0-9a-f]*' "$work/a.log")
-line_b=$(grep -o 'PVP final frame [0-9]* hash [0-9a-f]*' "$work/b.log")
-[ -n "$line_a" ] || fail "no final line from the host"
+wait_pair "$host" "$joiner"
 
 if [ "$case" = play ]; then
   [ "$line_a" = "$line_b" ] || fail "different ends: host '$line_a', joiner '$line_b'"

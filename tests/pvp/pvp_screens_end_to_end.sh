@@ -51,14 +51,7 @@ room=$(wait_room "$work/a.log")
 timeout 150 "$vermio" "${common[@]}" --data-dir "$work/b" --script "$work/join.txt" >"$work/b.log" 2>&1 &
 pids+=($!)
 joiner=$!
-wait "$joiner"; rc_b=$?
-wait "$host"; rc_a=$?
-[ $rc_a -eq 0 ] || fail "the host exited with $rc_a"
-[ $rc_b -eq 0 ] || fail "the joiner exited with $rc_b"
-
-line_a=$(grep -o 'PVP final frame [0-9]* hash [0-9a-f]*' "$work/a.log")
-line_b=$(grep -o 'PVP final frame [0-9]* hash [0-9a-f]*' "$work/b.log")
-[ -n "$line_a" ] || fail "no final line from the host"
+wait_pair "$host" "$joiner"
 [ "$line_a" = "$line_b" ] || fail "different ends: host '$line_a', joiner '$line_b'"
 frames=$(echo "$line_a" | awk '{print $4}')
 hash=$(echo "$line_a" | awk '{print $6}')
