@@ -1,7 +1,6 @@
 // vermio --play endless|timed: a single-player game at once, without the home page (scripted
 // and headless runs). The same services as the game's start-up: the logged-in user, sound,
 // tasks, the arena's views and calls into progression, the screens and the module manager.
-#include <algorithm>
 #include <string>
 
 #include "AppMode.h"
@@ -10,9 +9,7 @@
 #include "Engine/Log.h"
 #include "Engine/Platform/Ads.h"
 #include "Engine/Settings.h"
-#include "arena/GameManager.h"
 #include "arena/data/Constants.h"
-#include "arena/player/SnakePlayer.h"
 #include "module/ModuleManager.h"
 #include "modules/PVE/PVEModule.h"
 #include "progression/GameTaskSystem.h"
@@ -38,23 +35,9 @@ class PlaySession : public Engine::Component {
 public:
     void OnApplicationQuit() override { Tarn::Module::Framework::ModuleManager::Instance().ReleaseAll(); }
 
-    // A test aid for scripted runs that must last (a whole timed game): the user's snake stays
-    // invincible (the flag alone runs out inside the next step) and is turned back towards the
-    // middle before it reaches the border, which kills even an invincible snake.
     void Update() override {
         if (!g_keepAlive) return;
-        auto& gm = Game::GameManager::Instance();
-        if (Game::Data::PlayerData* data = gm.getUserPlayerData()) {
-            data->snakeData.invincible = true;
-            data->snakeData.invincibleSeconds = 3600;
-        }
-        const auto game = Module::PVE::PVEModule::CurrentGame();
-        if (auto* me = gm.getUserPlayer(); me && game && game->m_context) {
-            const Game::Vec2 middle = game->m_context->mapSizeHalf;
-            const Game::Vec2 p = me->Position();
-            if (Game::Vec2::Distance(p, middle) > 0.25f * std::min(middle.x, middle.y))
-                me->setDirection({middle.x - p.x, middle.y - p.y});
-        }
+        if (const auto game = Module::PVE::PVEModule::CurrentGame()) game->KeepUserAlive();
     }
 };
 

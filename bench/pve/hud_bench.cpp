@@ -131,23 +131,10 @@ struct GameScene {
         for (int i = 0; i < 600; ++i) Frame();
         return page != nullptr;
     }
-    // The user is kept alive (a death would open the reborn window, then the settlement, and
-    // the frames measured would be those of other screens): invincible for the whole run (the
-    // flag alone runs out inside the next step) and turned back towards the middle before it
-    // can reach the border.
+    // The user is kept alive: a death would open the reborn window, then the settlement, and
+    // the frames measured would be those of other screens.
     void Frame() {
-        auto& gm = Vermio::Game::GameManager::Instance();
-        if (Vermio::Game::Data::PlayerData* data = gm.GetPlayerData(1)) {
-            data->snakeData.invincible = true;
-            data->snakeData.invincibleSeconds = 3600;
-        }
-        const auto game = PVEModule::CurrentGame();
-        if (auto* me = gm.getUserPlayer(); me && game && game->m_context) {
-            const Vermio::Game::Vec2 middle = game->m_context->mapSizeHalf;
-            const Vermio::Game::Vec2 p = me->Position();
-            if (Vermio::Game::Vec2::Distance(p, middle) > 0.25f * std::min(middle.x, middle.y))
-                me->setDirection({middle.x - p.x, middle.y - p.y});
-        }
+        if (const auto game = PVEModule::CurrentGame()) game->KeepUserAlive();
         app.RunFrame();
     }
     bool UserAlive() const { return Vermio::Game::GameManager::Instance().getUserPlayer() != nullptr; }

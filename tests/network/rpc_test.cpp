@@ -327,8 +327,12 @@ TEST(RPCLoopback, OneToManySkipsMissingEndpoints) {
 // The raw broadcast path, with the broadcast address set to a loopback one.
 class RPCBroadcast : public ::testing::Test {
 protected:
-    void SetUp() override { IPUtils::SetBroadcastAddress("127.0.0.2"); }
-    void TearDown() override { IPUtils::SetBroadcastAddress("255.255.255.255"); }
+    void SetUp() override {
+        m_saved = IPUtils::BroadcastAddress().ToString();
+        IPUtils::SetBroadcastAddress("127.0.0.2");
+    }
+    void TearDown() override { IPUtils::SetBroadcastAddress(m_saved); }
+    std::string m_saved;  // what the process had: other tests must not see ours
 
     // Three rooms on consecutive ports (the system picks the first; retried when taken).
     bool MakeConsecutiveRooms() {

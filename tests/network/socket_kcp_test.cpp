@@ -15,6 +15,7 @@
 #include "network/KCPProxy.h"
 #include "network/KCPSocket.h"
 #include "network/SwitchQueue.h"
+#include "socket_pump.h"
 
 namespace Tarn::Network {
 namespace {
@@ -22,23 +23,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
-IPEndPoint Loopback(int port) { return {IPAddress::IPv4(127, 0, 0, 1), port}; }
-
-// Drives the sockets until done() or the time limit; false on time-out.
-template <typename Done>
-bool PumpUntil(std::initializer_list<KCPSocket*> sockets, Done done, std::chrono::milliseconds limit = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        for (KCPSocket* s : sockets) s->Update();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-void PumpFor(std::initializer_list<KCPSocket*> sockets, std::chrono::milliseconds time) {
-    PumpUntil(
-        sockets, [] { return false; }, time);
-}
+using Test::Loopback;
+using Test::PumpFor;
+using Test::PumpUntil;
 
 struct Received {
     Bytes bytes;

@@ -17,6 +17,7 @@
 #include "network/KCPProxy.h"
 #include "network/KCPSocket.h"
 #include "network/kcp/KCP.h"
+#include "socket_pump.h"
 
 namespace Tarn::Network {
 namespace {
@@ -24,18 +25,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
-IPEndPoint Loopback(int port) { return {IPAddress::IPv4(127, 0, 0, 1), port}; }
-
-template <typename Done>
-bool PumpUntil(std::initializer_list<KCPSocket*> sockets, Done done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        for (KCPSocket* s : sockets) s->Update();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using Test::Loopback;
+using Test::PumpUntil;
 
 // One datagram from a fresh port of 127.0.0.1.
 void SendFromFreshPort(int port, const Bytes& data) {

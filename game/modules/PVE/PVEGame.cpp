@@ -1,10 +1,13 @@
 #include "modules/PVE/PVEGame.h"
 
+#include <algorithm>
+
 #include "Engine/Application.h"
 #include "Engine/Camera.h"
 #include "Engine/GameObject.h"
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
+#include "arena/player/SnakePlayer.h"
 #include "progression/PrefsManager.h"
 #include "progression/UserManager.h"
 #include "runtime/Debuger.h"
@@ -138,6 +141,20 @@ void PVEGame::RestartPlayer() {
 }
 
 void PVEGame::RegPlayerData() { RegisterUserRecord(m_mainPlayerId); }
+
+void PVEGame::KeepUserAlive() {
+    auto& gm = Game::GameManager::Instance();
+    if (Game::Data::PlayerData* data = gm.getUserPlayerData()) {
+        data->snakeData.invincible = true;
+        data->snakeData.invincibleSeconds = 3600;
+    }
+    if (auto* me = gm.getUserPlayer(); me && m_context) {
+        const Game::Vec2 middle = m_context->mapSizeHalf;
+        const Game::Vec2 p = me->Position();
+        if (Game::Vec2::Distance(p, middle) > 0.25f * std::min(middle.x, middle.y))
+            me->setDirection({middle.x - p.x, middle.y - p.y});
+    }
+}
 
 void PVEGame::RegisterUserRecord(std::uint32_t playerId) {
     GameManager& gm = GameManager::Instance();

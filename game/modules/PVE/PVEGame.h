@@ -59,6 +59,11 @@ public:
     // The logged-in user's record as a single-player game registers it (selected skin, power-ups
     // lengthened by its upgrade levels), under `playerId`; also used by vermio --arena.
     static void RegisterUserRecord(std::uint32_t playerId);
+    // A test aid for runs that must last (benchmarks, a scripted whole timed game), called every
+    // frame: the user's snake stays invincible (the flag alone runs out inside the next step) and
+    // is turned back towards the middle before it reaches the border, which kills even an
+    // invincible snake.
+    void KeepUserAlive();
 
     // ---- clock --------------------------------------------------------------------------
     bool IsTimelimited() const;
