@@ -162,8 +162,8 @@ std::uint64_t HashArena(const GameManager& gm) {
                     h.U64(list.ids.size());
                     for (std::uint64_t id : list.ids) h.U64(rel(id, foodBase));
                 }
-                h.U64(r->getAllSnakeNode().size());
-                for (std::uint64_t id : r->getAllSnakeNode()) h.U64(rel(id, nodeBase));
+                h.U64(static_cast<std::uint64_t>(r->getAllSnakeNodeNum()));
+                r->ForEachSnakeNode([&](const Map::Region::NodeRef& ref) { h.U64(rel(ref.id, nodeBase)); });
             }
         }
         h.I(map->m_lastActionFrame);

@@ -361,23 +361,21 @@ void GameManager::getScreenPlayerId(Int2 regionIndex, std::vector<std::uint32_t>
     mapScript->getScreenRegions(regionIndex, regions);
     const std::uint64_t mark = ++m_markCounter;
     for (Map::Region* region : regions) {
-        const std::vector<std::uint64_t>& ids = region->getAllSnakeNode();
-        const std::vector<Map::Region::NodeRef>& refs = region->NodeRefs();
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            SnakePlayer* owner = refs[i].owner;
+        region->ForEachSnakeNode([&](const Map::Region::NodeRef& ref) {
+            SnakePlayer* owner = ref.owner;
             if (owner == nullptr) {
                 // Bound without its node: find it by id.
-                const SnakeNode* node = m_mapSnakeNode.Find(ids[i]);
+                const SnakeNode* node = m_mapSnakeNode.Find(ref.id);
                 if (node == nullptr) {
-                    Tarn::Debuger::LogError(LOG_TAG, "getScreenPlayerId() no key node {0}", ids[i]);
-                    continue;
+                    Tarn::Debuger::LogError(LOG_TAG, "getScreenPlayerId() no key node {0}", ref.id);
+                    return;
                 }
                 owner = node->Owner();
             }
-            if (owner == nullptr || owner->stepMark == mark) continue;
+            if (owner == nullptr || owner->stepMark == mark) return;
             owner->stepMark = mark;
             out.push_back(owner->Id());
-        }
+        });
     }
 }
 

@@ -322,20 +322,19 @@ GameManager::Visit GameManager::VisitNode(SnakePlayer& s, SnakePlayer& owner, in
 // order and list order.
 void GameManager::TouchAroundLiteral(SnakePlayer& s, int r, const Map::AroundRegions& around) {
     for (Map::Region* region : around) {
-        const std::vector<std::uint64_t>& ids = region->getAllSnakeNode();
-        const std::vector<Map::Region::NodeRef>& refs = region->NodeRefs();
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            SnakeNode* n = refs[i].node;
-            if (n == nullptr || n->GlobalId() != ids[i] || n->IsReleased()) n = m_mapSnakeNode.Find(ids[i]);
+        const bool goOn = region->ForEachSnakeNode([&](const Map::Region::NodeRef& ref) {
+            SnakeNode* n = ref.node;
+            if (n == nullptr || n->GlobalId() != ref.id || n->IsReleased()) n = m_mapSnakeNode.Find(ref.id);
             if (n == nullptr) {
-                Tarn::Debuger::LogError(LOG_TAG, "EnterFrame() no key node {0} for its region", ids[i]);
-                continue;
+                Tarn::Debuger::LogError(LOG_TAG, "EnterFrame() no key node {0} for its region", ref.id);
+                return true;
             }
             SnakePlayer* owner = n->Owner();
-            if (owner == nullptr) continue;
+            if (owner == nullptr) return true;
             const int chain = n->IsHead() ? 0 : n->IsTail() ? owner->GetTrail().Count() - 1 : n->Index();
-            if (VisitNode(s, *owner, chain, n->Position(), r) == Visit::End) return;
-        }
+            return VisitNode(s, *owner, chain, n->Position(), r) != Visit::End;
+        });
+        if (!goOn) return;
     }
 }
 

@@ -1,6 +1,10 @@
 // Map, regions and spawning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "ArenaTestSupport.h"
 
 namespace {
@@ -107,6 +111,84 @@ TEST_F(MapTest, RegionFoodLists) {
     r.bindSnakeNode(7);
     r.unbindSnakeNode(7);  // the first occurrence only
     EXPECT_EQ(r.getAllSnakeNodeNum(), 1);
+}
+
+// The key-node list against a plain list that erases at once: the same live entries in the same
+// order after every binding and unbinding (by the entry's binding, by an unbound or another
+// entry's binding, by id alone, or of an id not listed), while entries leave from the front (a
+// snake moving on), at random or from the back, and the list grows past its reserved room.
+TEST_F(MapTest, RegionNodeListKeepsBindingOrderThroughUnbindings) {
+    struct Entry {
+        std::uint64_t id;
+        std::uint64_t seq;
+        bool operator==(const Entry&) const = default;
+    };
+    const auto listed = [](const Region& r) {
+        std::vector<Entry> out;
+        r.ForEachSnakeNode([&](const Region::NodeRef& ref) { out.push_back({ref.id, ref.seq}); });
+        return out;
+    };
+    for (const int pattern : {0, 1, 2}) {
+        SCOPED_TRACE(pattern);
+        Region r;
+        r.Init(nullptr, {0, 0}, {115, 113});
+        std::vector<Entry> model;
+        std::vector<std::uint64_t> goneSeqs;
+        std::mt19937 rng(static_cast<unsigned>(pattern) + 7);
+        std::uint64_t next = 1;
+        for (int op = 0; op < 4000 && !HasFailure(); ++op) {
+            // Up to about 500 entries, then churn, then down to none.
+            if (op >= 2000 && model.empty()) break;
+            const unsigned roll = rng() % 8;
+            const bool bind = model.empty() || (op < 1000 ? roll < 6 : op < 2000 ? roll < 4 : false);
+            if (bind) {
+                // Now and then an id listed twice.
+                const std::uint64_t id = !model.empty() && roll == 0 ? model[rng() % model.size()].id : next++;
+                r.bindSnakeNode(id);
+                const std::vector<Entry> now = listed(r);
+                ASSERT_FALSE(now.empty());
+                model.push_back({id, now.back().seq});
+            } else {
+                const std::size_t at = pattern == 0 ? 0
+                                       : pattern == 1
+                                           ? rng() % model.size()
+                                           : model.size() - 1 - std::min<std::size_t>(rng() % 3, model.size() - 1);
+                const Entry e = model[at];
+                const auto firstOf = [&](std::uint64_t id) {
+                    return std::find_if(model.begin(), model.end(), [&](const Entry& m) { return m.id == id; });
+                };
+                auto erased = model.begin() + static_cast<std::ptrdiff_t>(at);
+                switch (rng() % 5) {
+                    case 0: r.unbindSnakeNode(e.id, e.seq); break;
+                    case 1:  // an unbound entry's binding: the walk
+                        r.unbindSnakeNode(e.id, goneSeqs.empty() ? 0 : goneSeqs[rng() % goneSeqs.size()]);
+                        erased = firstOf(e.id);
+                        break;
+                    case 2: {  // another entry's binding: that entry if it is of this id, else the walk
+                        const Entry other = model[rng() % model.size()];
+                        r.unbindSnakeNode(e.id, other.seq);
+                        erased = other.id == e.id ? std::find(model.begin(), model.end(), other) : firstOf(e.id);
+                        break;
+                    }
+                    case 3:
+                        r.unbindSnakeNode(e.id);
+                        erased = firstOf(e.id);
+                        break;
+                    default:  // not listed: nothing
+                        r.unbindSnakeNode(next + 1000, e.seq);
+                        erased = model.end();
+                        break;
+                }
+                if (erased != model.end()) {
+                    goneSeqs.push_back(erased->seq);
+                    model.erase(erased);
+                }
+            }
+            ASSERT_EQ(listed(r), model) << "after operation " << op;
+            ASSERT_EQ(r.getAllSnakeNodeNum(), static_cast<int>(model.size()));
+        }
+        EXPECT_TRUE(model.empty());
+    }
 }
 
 TEST_F(MapTest, StartFillsTheMapOverRenderedFrames) {

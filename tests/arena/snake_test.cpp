@@ -292,7 +292,7 @@ TEST_F(SnakeTest, NodeThatStopsBeingAKeyNodeKeepsItsId) {
     EXPECT_EQ(node12->GlobalId(), id);
     EXPECT_EQ(gm.getSnakeNode(id), nullptr);
     EXPECT_FALSE(views.HasView(*node12));
-    const auto& list = region->getAllSnakeNode();
+    const auto list = region->SnakeNodeIds();
     EXPECT_EQ(std::count(list.begin(), list.end(), id), 0);
     EXPECT_TRUE(s->Body(16)->IsKeyNode());
     // Shedding back below the threshold makes it a key node again, under the same id.
@@ -302,7 +302,8 @@ TEST_F(SnakeTest, NodeThatStopsBeingAKeyNodeKeepsItsId) {
     EXPECT_EQ(node12->GlobalId(), id);
     EXPECT_EQ(gm.getSnakeNode(id), node12);
     EXPECT_TRUE(views.HasView(*node12));
-    EXPECT_EQ(std::count(region->getAllSnakeNode().begin(), region->getAllSnakeNode().end(), id), 1);
+    const auto after = region->SnakeNodeIds();
+    EXPECT_EQ(std::count(after.begin(), after.end(), id), 1);
 }
 
 TEST_F(SnakeTest, ResourcePathsOfNodeViews) {

@@ -16,8 +16,8 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size) {
     m_size = size;
     m_absPosition = {index.x * size.x, index.y * size.y};
     m_mapFood.clear();
-    m_listSnakeNode.clear();
     m_nodeRefs.clear();
+    m_liveNodes = 0;
     m_slotCounts.clear();
     // Room for a crowded cell: the lists grow in a warm arena only past this. A cell of a larger
     // map covers more ground and holds proportionally more nodes.
@@ -25,23 +25,26 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size) {
                       static_cast<int>(Constants::MAP_HEIGTH) / Map::MapScript::YNUM};
     const long long area = static_cast<long long>(size.x) * size.y;
     const auto scale = static_cast<std::size_t>(std::max(1LL, area / (static_cast<long long>(normal.x) * normal.y)));
-    m_listSnakeNode.reserve(64 * scale + 128);
     m_nodeRefs.reserve(64 * scale + 128);
     m_slotCounts.reserve(16);
 }
 
 void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node) {
-    m_listSnakeNode.push_back(nodeID);
+    // Room from the dead before growing, when they are enough to pay for the move.
+    if (m_nodeRefs.size() == m_nodeRefs.capacity() &&
+        static_cast<std::size_t>(m_liveNodes) + m_nodeRefs.size() / 8 <= m_nodeRefs.size())
+        CompactSnakeNodes();
     NodeRef ref;
+    ref.id = nodeID;
     ref.seq = ++s_bindSeq;
     if (node != nullptr) {
         node->SetBindSeq(ref.seq);
         ref.node = node;
         ref.owner = node->Owner();
-        ref.chain = node->IsHead() ? 0 : node->IsTail() ? -1 : node->Index();
         ref.slot = ref.owner != nullptr ? ref.owner->slot : -1;
     }
     m_nodeRefs.push_back(ref);
+    ++m_liveNodes;
     for (SlotCount& c : m_slotCounts) {
         if (c.slot == ref.slot) {
             ++c.count;
@@ -49,6 +52,17 @@ void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node)
         }
     }
     m_slotCounts.push_back({ref.slot, 1});
+}
+
+std::vector<std::uint64_t> Region::SnakeNodeIds() const {
+    std::vector<std::uint64_t> ids;
+    ids.reserve(static_cast<std::size_t>(m_liveNodes));
+    ForEachSnakeNode([&](const NodeRef& r) { ids.push_back(r.id); });
+    return ids;
+}
+
+void Region::CompactSnakeNodes() {
+    std::erase_if(m_nodeRefs, [](const NodeRef& r) { return !r.live; });
 }
 
 void Region::ReserveFoodKinds() {
@@ -124,18 +138,17 @@ std::uint64_t Region::getRandomFoodId() const {
 }
 
 void Region::unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq) {
-    auto found = m_listSnakeNode.end();
+    auto found = m_nodeRefs.end();
     if (seq != 0) {
         const auto ref = std::lower_bound(m_nodeRefs.begin(), m_nodeRefs.end(), seq,
                                           [](const NodeRef& r, std::uint64_t s) { return r.seq < s; });
-        const auto i = ref - m_nodeRefs.begin();
-        if (ref != m_nodeRefs.end() && ref->seq == seq && m_listSnakeNode[static_cast<std::size_t>(i)] == nodeID)
-            found = m_listSnakeNode.begin() + i;
+        if (ref != m_nodeRefs.end() && ref->seq == seq && ref->live && ref->id == nodeID) found = ref;
     }
-    if (found == m_listSnakeNode.end()) found = std::find(m_listSnakeNode.begin(), m_listSnakeNode.end(), nodeID);
-    if (found == m_listSnakeNode.end()) return;
-    const auto at = found - m_listSnakeNode.begin();
-    const NodeRef& ref = m_nodeRefs[static_cast<std::size_t>(at)];
+    if (found == m_nodeRefs.end())
+        found = std::find_if(m_nodeRefs.begin(), m_nodeRefs.end(),
+                             [&](const NodeRef& r) { return r.live && r.id == nodeID; });
+    if (found == m_nodeRefs.end()) return;
+    NodeRef& ref = *found;
     if (ref.node != nullptr && ref.node->BindSeq() == ref.seq) ref.node->SetBindSeq(0);
     const int slot = ref.slot;
     for (std::size_t i = 0; i < m_slotCounts.size(); ++i) {
@@ -146,8 +159,15 @@ void Region::unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq) {
         }
         break;
     }
-    m_nodeRefs.erase(m_nodeRefs.begin() + at);
-    m_listSnakeNode.erase(found);
+    ref.live = false;
+    ref.node = nullptr;
+    ref.owner = nullptr;
+    --m_liveNodes;
+    if (found + 1 == m_nodeRefs.end()) {
+        while (!m_nodeRefs.empty() && !m_nodeRefs.back().live) m_nodeRefs.pop_back();
+    } else if (static_cast<std::size_t>(m_liveNodes) * 2 < m_nodeRefs.size() && m_nodeRefs.size() >= 32) {
+        CompactSnakeNodes();
+    }
 }
 
 }  // namespace Vermio::Game::Map

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "arena/data/ArenaMath.h"
@@ -43,23 +44,38 @@ public:
     // From the first kind with at least five items, a random id (never the last); else 0.
     std::uint64_t getRandomFoodId() const;
 
-    // Key nodes by id. The node (when given) is kept beside its id, so that the frame step
-    // reaches it and its snake without a registry lookup; the ids stay the list's content.
+    // Key nodes by id, in binding order. The node (when given) is kept beside its id, so that
+    // the frame step reaches it and its snake without a registry lookup; the ids stay the list's
+    // content.
     void bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node = nullptr);
     // Removes the first occurrence. `seq`, when known, is the binding the entry was made with:
     // the list is in binding order, so it is found without walking the list (ids are unique in a
     // list; a wrong guess falls back to the walk).
     void unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq = 0);
-    const std::vector<std::uint64_t>& getAllSnakeNode() const { return m_listSnakeNode; }
-    int getAllSnakeNodeNum() const { return static_cast<int>(m_listSnakeNode.size()); }
     struct NodeRef {
+        std::uint64_t id = 0;
+        std::uint64_t seq = 0;  // binding order: the list is in rising order of it
         Entity::Snake::SnakeNode* node = nullptr;
         Player::SnakePlayer* owner = nullptr;
-        int chain = 0;          // the node's place in its snake's trail; -1 for the tail
-        int slot = -1;          // the snake's slot in the game manager's per-step tables
-        std::uint64_t seq = 0;  // binding order: the list is in rising order of it
+        int slot = -1;  // the snake's slot in the game manager's per-step tables
+        bool live = true;
     };
-    const std::vector<NodeRef>& NodeRefs() const { return m_nodeRefs; }
+    // fn(const NodeRef&) for every entry, in binding order; a fn that returns bool ends the walk
+    // by returning false (and the call then returns false).
+    template <typename Fn>
+    bool ForEachSnakeNode(Fn&& fn) const {
+        for (const NodeRef& r : m_nodeRefs) {
+            if (!r.live) continue;
+            if constexpr (std::is_same_v<decltype(fn(r)), bool>) {
+                if (!fn(r)) return false;
+            } else {
+                fn(r);
+            }
+        }
+        return true;
+    }
+    std::vector<std::uint64_t> SnakeNodeIds() const;  // a copy, for tools and tests
+    int getAllSnakeNodeNum() const { return m_liveNodes; }
     // The distinct slots of the snakes with nodes here, with their node counts (slot -1: nodes
     // bound without their node object).
     struct SlotCount {
@@ -73,10 +89,15 @@ public:
     Int2 getAbsPosition() const { return m_absPosition; }
 
 private:
+    void CompactSnakeNodes();
+
     std::vector<FoodList> m_mapFood;
     std::vector<FoodList> m_spareFoodLists;
-    std::vector<std::uint64_t> m_listSnakeNode;
-    std::vector<NodeRef> m_nodeRefs;  // beside m_listSnakeNode, index for index
+    // An unbound entry only leaves its mark (no move of the entries after it: a snake's nodes
+    // leave a region mostly in the order they came in, from the front of the list); the list is
+    // compacted, order kept, once the dead outnumber the living or room runs out.
+    std::vector<NodeRef> m_nodeRefs;
+    int m_liveNodes = 0;
     std::vector<SlotCount> m_slotCounts;
     static inline std::uint64_t s_bindSeq = 0;
     Data::GameContext* m_context = nullptr;
