@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <random>
 #include <vector>
 
@@ -114,24 +115,28 @@ TEST_F(MapTest, RegionFoodLists) {
 }
 
 // The key-node list against a plain list that erases at once: the same live entries in the same
-// order after every binding and unbinding (by the entry's binding, by an unbound or another
-// entry's binding, by id alone, or of an id not listed), while entries leave from the front (a
-// snake moving on), at random or from the back, and the list grows past its reserved room.
+// order after every binding and unbinding (by the entry's binding and place, by its binding at a
+// wrong place, by an unbound or another entry's binding, by id alone, or of an id not listed),
+// while entries leave from the front (a snake moving on), at random or from the back, and the
+// list grows past its reserved room. Half the entries carry a node, whose binding and place the
+// list keeps current through its compactions.
 TEST_F(MapTest, RegionNodeListKeepsBindingOrderThroughUnbindings) {
     struct Entry {
         std::uint64_t id;
         std::uint64_t seq;
+        SnakeNode* node;
         bool operator==(const Entry&) const = default;
     };
     const auto listed = [](const Region& r) {
         std::vector<Entry> out;
-        r.ForEachSnakeNode([&](const Region::NodeRef& ref) { out.push_back({ref.id, ref.seq}); });
+        r.ForEachSnakeNode([&](const Region::NodeRef& ref) { out.push_back({ref.id, ref.seq, ref.node}); });
         return out;
     };
     for (const int pattern : {0, 1, 2}) {
         SCOPED_TRACE(pattern);
         Region r;
         r.Init(nullptr, {0, 0}, {115, 113});
+        std::deque<SnakeNode> nodes;
         std::vector<Entry> model;
         std::vector<std::uint64_t> goneSeqs;
         std::mt19937 rng(static_cast<unsigned>(pattern) + 7);
@@ -144,10 +149,11 @@ TEST_F(MapTest, RegionNodeListKeepsBindingOrderThroughUnbindings) {
             if (bind) {
                 // Now and then an id listed twice.
                 const std::uint64_t id = !model.empty() && roll == 0 ? model[rng() % model.size()].id : next++;
-                r.bindSnakeNode(id);
+                SnakeNode* node = rng() % 2 == 0 ? &nodes.emplace_back() : nullptr;
+                r.bindSnakeNode(id, node);
                 const std::vector<Entry> now = listed(r);
                 ASSERT_FALSE(now.empty());
-                model.push_back({id, now.back().seq});
+                model.push_back({id, now.back().seq, node});
             } else {
                 const std::size_t at = pattern == 0 ? 0
                                        : pattern == 1
@@ -158,19 +164,23 @@ TEST_F(MapTest, RegionNodeListKeepsBindingOrderThroughUnbindings) {
                     return std::find_if(model.begin(), model.end(), [&](const Entry& m) { return m.id == id; });
                 };
                 auto erased = model.begin() + static_cast<std::ptrdiff_t>(at);
-                switch (rng() % 5) {
-                    case 0: r.unbindSnakeNode(e.id, e.seq); break;
-                    case 1:  // an unbound entry's binding: the walk
+                switch (rng() % 6) {
+                    case 0:
+                        if (e.node != nullptr) r.unbindSnakeNode(e.id, e.node->BindSeq(), e.node->BindAt());
+                        else r.unbindSnakeNode(e.id, e.seq);
+                        break;
+                    case 1: r.unbindSnakeNode(e.id, e.seq, static_cast<std::uint32_t>(rng() % 600)); break;
+                    case 2:  // an unbound entry's binding: the walk
                         r.unbindSnakeNode(e.id, goneSeqs.empty() ? 0 : goneSeqs[rng() % goneSeqs.size()]);
                         erased = firstOf(e.id);
                         break;
-                    case 2: {  // another entry's binding: that entry if it is of this id, else the walk
+                    case 3: {  // another entry's binding: that entry if it is of this id, else the walk
                         const Entry other = model[rng() % model.size()];
                         r.unbindSnakeNode(e.id, other.seq);
                         erased = other.id == e.id ? std::find(model.begin(), model.end(), other) : firstOf(e.id);
                         break;
                     }
-                    case 3:
+                    case 4:
                         r.unbindSnakeNode(e.id);
                         erased = firstOf(e.id);
                         break;
@@ -180,12 +190,20 @@ TEST_F(MapTest, RegionNodeListKeepsBindingOrderThroughUnbindings) {
                         break;
                 }
                 if (erased != model.end()) {
+                    if (erased->node != nullptr) {
+                        EXPECT_EQ(erased->node->BindSeq(), 0u);
+                    }
                     goneSeqs.push_back(erased->seq);
                     model.erase(erased);
                 }
             }
             ASSERT_EQ(listed(r), model) << "after operation " << op;
             ASSERT_EQ(r.getAllSnakeNodeNum(), static_cast<int>(model.size()));
+            for (const Entry& m : model) {
+                if (m.node != nullptr) {
+                    ASSERT_EQ(m.node->BindSeq(), m.seq);
+                }
+            }
         }
         EXPECT_TRUE(model.empty());
     }

@@ -150,9 +150,10 @@ void SnakeNode::UpdateRegionTo(Int2 now) {
     if (m_mapScript == nullptr || !isKeyNode || now == m_indexPosition) return;
     // The binding in the old list, before the new one replaces it: it finds the entry at once.
     const std::uint64_t oldSeq = m_bindSeq;
+    const std::uint32_t oldAt = m_bindAt;
     if (Map::Region* region = m_mapScript->getRegionByIndexPosition(now)) region->bindSnakeNode(m_globalId, this);
     if (Map::Region* old = m_mapScript->getRegionByIndexPosition(m_indexPosition))
-        old->unbindSnakeNode(m_globalId, oldSeq);
+        old->unbindSnakeNode(m_globalId, oldSeq, oldAt);
     setRegionIndexPosition(now);
 }
 

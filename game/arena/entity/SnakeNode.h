@@ -93,9 +93,12 @@ public:
     // The same, given the region of the node's point (its trail's cell of it).
     void UpdateRegionTo(Int2 now);
 
-    // The binding of this node in its region's list (0: in none); the region sets it.
+    // The binding of this node in its region's list (0: in none) and the entry's place in the
+    // list, so that the unbinding finds it at once; the region sets both.
     std::uint64_t BindSeq() const { return m_bindSeq; }
     void SetBindSeq(std::uint64_t seq);
+    std::uint32_t BindAt() const { return m_bindAt; }
+    void SetBindAt(std::uint32_t at) { m_bindAt = at; }
 
     // Leaves the chain: from now on the node reports these values (its last ones).
     void Detach(Vec2 pos, float heading, Vec2 direction);
@@ -124,6 +127,7 @@ private:
     bool isKeyNode = false;
     Int2 m_indexPosition;
     std::uint64_t m_bindSeq = 0;
+    std::uint32_t m_bindAt = 0;
     Map::MapScript* m_mapScript = nullptr;
     // Values while not in a chain (pooled, or released): a pooled head starts its next life
     // with the heading and last step it had.

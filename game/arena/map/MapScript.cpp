@@ -42,11 +42,6 @@ Int2 MapScript::getRegionIndexPosition(Vec2 point) const {
             FloorIndex(point.y / static_cast<float>(m_regionSize.y))};
 }
 
-Region* MapScript::getRegionByIndexPosition(Int2 index) {
-    if (index.x < 0 || index.x >= XNUM || index.y < 0 || index.y >= YNUM || m_regions.empty()) return nullptr;
-    return &m_regions[static_cast<std::size_t>(index.x * YNUM + index.y)];
-}
-
 void MapScript::getScreenRegions(Int2 index, ScreenRegions& out) {
     out.count = 0;
     for (int x = index.x - XNUM_HALF_SCREEN; x <= index.x + XNUM_HALF_SCREEN; ++x)

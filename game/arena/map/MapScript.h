@@ -53,7 +53,11 @@ public:
     void initData(bool isLobby, Data::GameContext* context);
 
     Int2 getRegionIndexPosition(Vec2 point) const;
-    Region* getRegionByIndexPosition(Int2 index);
+    // Inline: the region upkeep asks twice for every key node that crosses a region boundary.
+    Region* getRegionByIndexPosition(Int2 index) {
+        if (index.x < 0 || index.x >= XNUM || index.y < 0 || index.y >= YNUM || m_regions.empty()) return nullptr;
+        return &m_regions[static_cast<std::size_t>(index.x) * YNUM + static_cast<std::size_t>(index.y)];
+    }
     Region* getRegion(Vec2 point) { return getRegionByIndexPosition(getRegionIndexPosition(point)); }
     // Columns x-5..x+5, rows y-4..y+4 that exist, column by column, rows rising.
     void getScreenRegions(Int2 index, ScreenRegions& out);

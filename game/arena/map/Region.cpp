@@ -39,6 +39,7 @@ void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node)
     ref.seq = ++s_bindSeq;
     if (node != nullptr) {
         node->SetBindSeq(ref.seq);
+        node->SetBindAt(static_cast<std::uint32_t>(m_nodeRefs.size()));
         ref.node = node;
         ref.owner = node->Owner();
         ref.slot = ref.owner != nullptr ? ref.owner->slot : -1;
@@ -62,7 +63,16 @@ std::vector<std::uint64_t> Region::SnakeNodeIds() const {
 }
 
 void Region::CompactSnakeNodes() {
-    std::erase_if(m_nodeRefs, [](const NodeRef& r) { return !r.live; });
+    std::size_t kept = 0;
+    while (kept < m_nodeRefs.size() && m_nodeRefs[kept].live) ++kept;
+    for (std::size_t i = kept + 1; i < m_nodeRefs.size(); ++i) {
+        if (!m_nodeRefs[i].live) continue;
+        NodeRef& ref = m_nodeRefs[kept] = m_nodeRefs[i];
+        if (ref.node != nullptr && ref.node->BindSeq() == ref.seq)
+            ref.node->SetBindAt(static_cast<std::uint32_t>(kept));
+        ++kept;
+    }
+    m_nodeRefs.resize(kept);
 }
 
 void Region::ReserveFoodKinds() {
@@ -137,9 +147,13 @@ std::uint64_t Region::getRandomFoodId() const {
     return 0;
 }
 
-void Region::unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq) {
+void Region::unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq, std::uint32_t at) {
     auto found = m_nodeRefs.end();
-    if (seq != 0) {
+    if (seq != 0 && at < m_nodeRefs.size()) {
+        NodeRef& ref = m_nodeRefs[at];
+        if (ref.seq == seq && ref.live && ref.id == nodeID) found = m_nodeRefs.begin() + at;
+    }
+    if (seq != 0 && found == m_nodeRefs.end()) {
         const auto ref = std::lower_bound(m_nodeRefs.begin(), m_nodeRefs.end(), seq,
                                           [](const NodeRef& r, std::uint64_t s) { return r.seq < s; });
         if (ref != m_nodeRefs.end() && ref->seq == seq && ref->live && ref->id == nodeID) found = ref;

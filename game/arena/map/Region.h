@@ -48,10 +48,12 @@ public:
     // the frame step reaches it and its snake without a registry lookup; the ids stay the list's
     // content.
     void bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node = nullptr);
-    // Removes the first occurrence. `seq`, when known, is the binding the entry was made with:
-    // the list is in binding order, so it is found without walking the list (ids are unique in a
-    // list; a wrong guess falls back to the walk).
-    void unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq = 0);
+    // Removes the first occurrence. `seq`, when known, is the binding the entry was made with,
+    // and `at` where it stood then (SnakeNode::BindAt): the entry is looked for there, then by
+    // binary search (the list is in binding order), without walking the list (ids are unique in
+    // a list; a wrong guess falls back to the walk).
+    static constexpr std::uint32_t NO_PLACE = ~std::uint32_t{0};
+    void unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq = 0, std::uint32_t at = NO_PLACE);
     struct NodeRef {
         std::uint64_t id = 0;
         std::uint64_t seq = 0;  // binding order: the list is in rising order of it

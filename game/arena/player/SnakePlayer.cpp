@@ -452,24 +452,6 @@ void SnakePlayer::TickGrowth() {
     std::erase_if(m_growth, [](const GrowthJob& job) { return job.firstDone && job.appended >= job.count; });
 }
 
-void SnakePlayer::MirrorRegion(const SnakeNode& node, Int2 index) {
-    if (node.IsTail()) {
-        m_tailRegion = index;
-        return;
-    }
-    const auto i = static_cast<std::size_t>(node.IsHead() ? 0 : node.Index());
-    if (i < m_bodyRegion.size()) m_bodyRegion[i] = index;
-}
-
-void SnakePlayer::MirrorBindSeq(const SnakeNode& node, std::uint64_t seq) {
-    if (node.IsTail()) {
-        m_tailSeq = seq;
-        return;
-    }
-    const auto i = static_cast<std::size_t>(node.IsHead() ? 0 : node.Index());
-    if (i < m_bodySeq.size()) m_bodySeq[i] = seq;
-}
-
 void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
     if (m_head == nullptr) return;
     // The region of a node's point was worked out when the point was laid down (with the same

@@ -140,8 +140,14 @@ public:
 
     // The region index each node stores, mirrored here so that the upkeep reads it without
     // touching the node objects (SnakeNode::setRegionIndexPosition keeps it current).
-    void MirrorRegion(const Entity::Snake::SnakeNode& node, Int2 index);
-    void MirrorBindSeq(const Entity::Snake::SnakeNode& node, std::uint64_t seq);
+    void MirrorRegion(const Entity::Snake::SnakeNode& node, Int2 index) {
+        if (node.IsTail()) m_tailRegion = index;
+        else if (const auto i = MirrorIndex(node); i < m_bodyRegion.size()) m_bodyRegion[i] = index;
+    }
+    void MirrorBindSeq(const Entity::Snake::SnakeNode& node, std::uint64_t seq) {
+        if (node.IsTail()) m_tailSeq = seq;
+        else if (const auto i = MirrorIndex(node); i < m_bodySeq.size()) m_bodySeq[i] = seq;
+    }
     // The mirrored values of the node at chain position k.
     Int2 RegionAt(int k) const {
         return k >= m_trail.Count() - 1 ? m_tailRegion : m_bodyRegion[static_cast<std::size_t>(k)];
@@ -168,6 +174,9 @@ private:
         bool firstDone = false;
     };
 
+    static std::size_t MirrorIndex(const Entity::Snake::SnakeNode& node) {
+        return static_cast<std::size_t>(node.IsHead() ? 0 : node.Index());
+    }
     void HandleMove();
     Trail::Cells CellsOf(Vec2 pos) const;
     void ResizeStep(int cnt, bool isReborn, bool addToNodesNum);
