@@ -260,8 +260,8 @@ private:
     void RunDelayedCalls();
     void BuildUpdateSet();
     void StepSnake(std::uint32_t id);
-    bool EatAround(Player::SnakePlayer& s);
-    void TouchAround(Player::SnakePlayer& s, int r);
+    bool EatAround(Player::SnakePlayer& s, const Map::AroundRegions& around);
+    void TouchAround(Player::SnakePlayer& s, int r, const Map::AroundRegions& around);
     void UnlinkFood(Entity::Food::NormalFood* food);
     void AddRandomItem(int foodtype);
 
@@ -325,7 +325,8 @@ private:
     enum class Visit { Next, End };
     // One node N met by S's scan (N given by its snake and trail place; the node object is
     // looked at only when an action needs it).
-    Visit VisitNode(Player::SnakePlayer& s, Player::SnakePlayer& owner, int chain, Vec2 pos, int r);
+    // `head`: the place of s's head (no visit moves it).
+    Visit VisitNode(Player::SnakePlayer& s, Vec2 head, Player::SnakePlayer& owner, int chain, Vec2 pos, int r);
     void TouchAroundLiteral(Player::SnakePlayer& s, int r, const Map::AroundRegions& around);
     void BeginSecondPass();
 

@@ -196,23 +196,29 @@ void GameManager::StepSnake(std::uint32_t id) {
         if (onPlayerDie) onPlayerDie(id);
         return;
     }
-    // Eating, then touching and avoiding.
-    EatAround(*s);
-    TouchAround(*s, r);
+    // Eating, then touching and avoiding, over the regions around the head.
+    if (mapScript == nullptr) return;
+    Map::AroundRegions around;
+    const Int2 at = s->Head()->regionIndexPosition();
+    mapScript->getAroundRegions(at, around);
+    EatAround(*s, around);
+    if (s->Head()->regionIndexPosition() != at) mapScript->getAroundRegions(s->Head()->regionIndexPosition(), around);
+    TouchAround(*s, r, around);
 }
 
-bool GameManager::EatAround(SnakePlayer& s) {
-    if (mapScript == nullptr) return false;
-    Map::AroundRegions around;
-    mapScript->getAroundRegions(s.Head()->regionIndexPosition(), around);
+bool GameManager::EatAround(SnakePlayer& s, const Map::AroundRegions& around) {
     bool ate = false;
+    // Eating moves no head; the radius changes only with what is eaten.
+    Vec2 head = s.Position();
+    const auto radiusNow = [&] { return s.magnetCD() > 0 ? 8.0f * s.HitDistance() : 4.0f * s.HitDistance(); };
+    float radius = radiusNow();
     for (Map::Region* region : around) {
         // Items never move and lie in their region's cell: a cell out of reach holds nothing
         // this snake can eat (the radius only grows with the magnet, within this turn).
         const Int2 corner = region->getAbsPosition();
         const Int2 size = region->getSize();
         const float reach = 8.0f * s.HitDistance() + 1.0f;
-        if (DistanceToBox(s.Position(), {static_cast<float>(corner.x), static_cast<float>(corner.y)},
+        if (DistanceToBox(head, {static_cast<float>(corner.x), static_cast<float>(corner.y)},
                           {static_cast<float>(corner.x + size.x), static_cast<float>(corner.y + size.y)}) > reach)
             continue;
         const auto& kinds = region->getAllFood();
@@ -223,8 +229,7 @@ bool GameManager::EatAround(SnakePlayer& s) {
                 const Map::Region::FoodList& list = region->getAllFood()[k];
                 const std::uint64_t foodId = list.ids[i];
                 // The distance test of TryEatFood on the item's stored place (the same value).
-                const float radius = s.magnetCD() > 0 ? 8.0f * s.HitDistance() : 4.0f * s.HitDistance();
-                if (Beyond(s.Position(), list.positions[i], radius)) {
+                if (Beyond(head, list.positions[i], radius)) {
                     ++i;
                     continue;
                 }
@@ -254,6 +259,8 @@ bool GameManager::EatAround(SnakePlayer& s) {
                 s.hasEatFood(*food);
                 if (s.Id() == 1) m_services->PlayEat();
                 ate = true;
+                head = s.Position();
+                radius = radiusNow();
                 const auto& after = region->getAllFood()[k].ids;
                 if (i < after.size() && after[i] == foodId) ++i;  // not unbound: go on
             }
@@ -262,7 +269,7 @@ bool GameManager::EatAround(SnakePlayer& s) {
     return ate;
 }
 
-GameManager::Visit GameManager::VisitNode(SnakePlayer& s, SnakePlayer& owner, int chain, Vec2 pos, int r) {
+GameManager::Visit GameManager::VisitNode(SnakePlayer& s, Vec2 head, SnakePlayer& owner, int chain, Vec2 pos, int r) {
     if (&owner == &s) return Visit::Next;
     PCSnakeAI* ai = s.ai();
     const std::uint32_t sid = s.Id();
@@ -271,7 +278,7 @@ GameManager::Visit GameManager::VisitNode(SnakePlayer& s, SnakePlayer& owner, in
     const float nHit = nHead                                   ? nd.HeadHitDistance
                        : chain >= owner.GetTrail().Count() - 1 ? nd.TailHitDistance
                                                                : nd.BodyHitDistance;
-    const float d = Vec2::Distance(s.Position(), pos);
+    const float d = Vec2::Distance(head, pos);
     // The hit test of a node: invincibility of either snake suppresses hits within the
     // avoidance radius.
     const auto hit = [&](float test) {
@@ -321,6 +328,7 @@ GameManager::Visit GameManager::VisitNode(SnakePlayer& s, SnakePlayer& owner, in
 // The scan as the rules tell it: every key node of every region around the head, in region
 // order and list order.
 void GameManager::TouchAroundLiteral(SnakePlayer& s, int r, const Map::AroundRegions& around) {
+    const Vec2 head = s.Position();  // no visit moves it
     for (Map::Region* region : around) {
         const bool goOn = region->ForEachSnakeNode([&](const Map::Region::NodeRef& ref) {
             SnakeNode* n = ref.node;
@@ -332,16 +340,13 @@ void GameManager::TouchAroundLiteral(SnakePlayer& s, int r, const Map::AroundReg
             SnakePlayer* owner = n->Owner();
             if (owner == nullptr) return true;
             const int chain = n->IsHead() ? 0 : n->IsTail() ? owner->GetTrail().Count() - 1 : n->Index();
-            return VisitNode(s, *owner, chain, n->Position(), r) != Visit::End;
+            return VisitNode(s, head, *owner, chain, n->Position(), r) != Visit::End;
         });
         if (!goOn) return;
     }
 }
 
-void GameManager::TouchAround(SnakePlayer& s, int r) {
-    if (mapScript == nullptr) return;
-    Map::AroundRegions around;
-    mapScript->getAroundRegions(s.Head()->regionIndexPosition(), around);
+void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& around) {
     // The literal walk when the index cannot stand in for it: a region lists nodes of no
     // known snake (or a test asks for it).
     bool literal = m_literalTouch || !m_inSecondPass;
@@ -385,10 +390,10 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
                 // A corner cell of the block can lie wholly out of reach.
                 if (DistanceToBox(head, {cx0, cy0}, {cx1, cy1}) > cellReach) continue;
                 for (const NodeGrid::Entry& e : m_grid.At(x, y)) {
+                    // The cheap tests first: a place is a read from another snake's trail.
+                    if (e.slot == s.slot || m_rekeyed[static_cast<std::size_t>(e.slot)] == m_rekeyMark) continue;
                     const Vec2 pos = m_grid.PlaceOf(e);
                     if (Beyond(head, pos, reach + m_grid.SlotHit(e.slot))) continue;
-                    const auto slot = static_cast<std::size_t>(e.slot);
-                    if (e.slot == s.slot || m_rekeyed[slot] == m_rekeyMark) continue;
                     SnakePlayer* owner = m_snakes.AtSlot(e.slot);
                     if (owner == nullptr || !owner->IsAlive()) continue;  // died earlier in the pass
                     const int chain = e.chain >= 0 ? e.chain : owner->GetTrail().Count() - 1;
@@ -436,7 +441,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r) {
         // Still listed where it was (a snake that died earlier in the pass took its nodes out).
         if (!c.owner->IsAlive() || m_snakes.AtSlot(c.owner->slot) != c.owner || c.owner->BindSeqAt(c.chain) != c.seq)
             continue;
-        if (VisitNode(s, *c.owner, c.chain, c.pos, r) == Visit::End) return;
+        if (VisitNode(s, head, *c.owner, c.chain, c.pos, r) == Visit::End) return;
     }
 }
 
