@@ -314,11 +314,17 @@ private:
     // nodes of its regions that can matter, in the regions' order.
     NodeGrid m_grid;
     struct Candidate {
-        int around = 0;
-        std::uint64_t seq = 0;
+        // The visiting order in one number: the region's place in the around list above the
+        // binding (bindings are counted far below 2^59).
+        static constexpr int AROUND_SHIFT = 59;
+        std::uint64_t key = 0;
         Player::SnakePlayer* owner = nullptr;
         int chain = 0;  // place in the owner's trail
         Vec2 pos;
+        static std::uint64_t Key(int around, std::uint64_t seq) {
+            return (static_cast<std::uint64_t>(around) << AROUND_SHIFT) | seq;
+        }
+        std::uint64_t Seq() const { return key & ((std::uint64_t{1} << AROUND_SHIFT) - 1); }
     };
     std::vector<Candidate> m_candidates;
     bool m_literalTouch = false;

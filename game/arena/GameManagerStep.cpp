@@ -362,12 +362,17 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
     PCSnakeAI* ai = s.ai();
     const Vec2 head = s.Position();
     const float reach = (ai != nullptr ? std::max(s.HitDistance(), s.HitDistanceForCheck()) : s.HitDistance()) + 1.0f;
-    Int2 aroundCells[9];
-    for (int a = 0; a < around.size(); ++a) aroundCells[a] = around[a]->getIndexPosition();
+    // The place in the around list of each region next to the head's (-1: not listed).
+    const Int2 centre = s.Head()->regionIndexPosition();
+    int aroundOf[3][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
+    for (int a = 0; a < around.size(); ++a) {
+        const Int2 at = around[a]->getIndexPosition();
+        aroundOf[at.x - centre.x + 1][at.y - centre.y + 1] = a;
+    }
     const auto aroundAt = [&](Int2 at) {
-        for (int a = 0; a < around.size(); ++a)
-            if (aroundCells[a] == at) return a;
-        return -1;
+        const int dx = at.x - centre.x + 1, dy = at.y - centre.y + 1;
+        if (dx < 0 || dx > 2 || dy < 0 || dy > 2) return -1;
+        return aroundOf[dx][dy];
     };
     const auto aroundIndex = [&](const SnakeNode* n) { return aroundAt(n->regionIndexPosition()); };
     m_candidates.clear();
@@ -400,7 +405,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
                     const std::uint64_t seq = owner->BindSeqAt(chain);
                     if (seq == 0) continue;  // in no region list
                     const int a = aroundAt(owner->RegionAt(chain));
-                    if (a >= 0) m_candidates.push_back({a, seq, owner, chain, pos});
+                    if (a >= 0) m_candidates.push_back({Candidate::Key(a, seq), owner, chain, pos});
                 }
             }
         }
@@ -418,7 +423,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
             if (seq == 0) return;
             const int a = aroundIndex(n);
             const int chain = n->IsHead() ? 0 : n->IsTail() ? other->GetTrail().Count() - 1 : n->Index();
-            if (a >= 0) m_candidates.push_back({a, seq, mutableOther, chain, p});
+            if (a >= 0) m_candidates.push_back({Candidate::Key(a, seq), mutableOther, chain, p});
         });
     }
     if (ai != nullptr) {
@@ -430,16 +435,15 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
             const int a = aroundAt(human->RegionAt(0));
             if (a < 0) continue;
             bool present = false;
-            for (const Candidate& c : m_candidates) present |= c.seq == seq;
-            if (!present) m_candidates.push_back({a, seq, m_snakes.AtSlot(slot), 0, human->Position()});
+            for (const Candidate& c : m_candidates) present |= c.Seq() == seq;
+            if (!present) m_candidates.push_back({Candidate::Key(a, seq), m_snakes.AtSlot(slot), 0, human->Position()});
         }
     }
-    std::sort(m_candidates.begin(), m_candidates.end(), [](const Candidate& p, const Candidate& q) {
-        return p.around != q.around ? p.around < q.around : p.seq < q.seq;
-    });
+    std::sort(m_candidates.begin(), m_candidates.end(),
+              [](const Candidate& p, const Candidate& q) { return p.key < q.key; });
     for (const Candidate& c : m_candidates) {
         // Still listed where it was (a snake that died earlier in the pass took its nodes out).
-        if (!c.owner->IsAlive() || m_snakes.AtSlot(c.owner->slot) != c.owner || c.owner->BindSeqAt(c.chain) != c.seq)
+        if (!c.owner->IsAlive() || m_snakes.AtSlot(c.owner->slot) != c.owner || c.owner->BindSeqAt(c.chain) != c.Seq())
             continue;
         if (VisitNode(s, head, *c.owner, c.chain, c.pos, r) == Visit::End) return;
     }
