@@ -35,7 +35,14 @@ void NodeGrid::Add(int slot, int ref, int chain, int cell) {
     Ref& r = m_slots[static_cast<std::size_t>(slot)].refs[static_cast<std::size_t>(ref)];
     r.cell = cell;
     r.index = static_cast<int>(list.size());
-    list.push_back({slot, chain, ref});
+    list.push_back({slot, chain});
+}
+
+int NodeGrid::RefOf(const Entry& e) const {
+    // Head first, the body key nodes every keyStep, the tail last (see SlotState::refs).
+    const SlotState& state = m_slots[static_cast<std::size_t>(e.slot)];
+    if (e.chain <= 0) return e.chain == 0 ? 0 : static_cast<int>(state.refs.size()) - 1;
+    return e.chain / state.keyStep;
 }
 
 void NodeGrid::RemoveAt(int slot, int ref) {
@@ -44,7 +51,7 @@ void NodeGrid::RemoveAt(int slot, int ref) {
     std::vector<Entry>& list = m_cells[static_cast<std::size_t>(r.cell)];
     const Entry moved = list.back();
     list[static_cast<std::size_t>(r.index)] = moved;
-    m_slots[static_cast<std::size_t>(moved.slot)].refs[static_cast<std::size_t>(moved.ref)].index = r.index;
+    m_slots[static_cast<std::size_t>(moved.slot)].refs[static_cast<std::size_t>(RefOf(moved))].index = r.index;
     list.pop_back();
     r.cell = -1;
     r.index = -1;

@@ -29,10 +29,11 @@ public:
     // holds few nodes; a power of two, so that the scaling in CellOf is exact.
     static constexpr float CELL = 128.0f;
 
+    // Small, as a scan reads every entry of its cells: the node's place in its snake's list
+    // below follows from the chain place (RefOf).
     struct Entry {
         int slot = -1;  // the snake's slot
         int chain = 0;  // the node's place in its snake's trail; -1 for the tail
-        int ref = 0;    // the node's place in its snake's list below
     };
 
     // The grid of a map of `mapSize` (a game's start): empty.
@@ -78,6 +79,7 @@ private:
     };
 
     void Add(int slot, int ref, int chain, int cell);
+    int RefOf(const Entry& e) const;
     void RemoveAt(int slot, int ref);
     void Place(int slot, int ref, int cell);  // moves the entry when the cell changed
     void Rebuild(Player::SnakePlayer& s, SlotState& state);
