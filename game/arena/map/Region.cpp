@@ -30,9 +30,9 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size) {
 }
 
 void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node) {
-    // Room from the dead before growing, when they are enough to pay for the move.
-    if (m_nodeRefs.size() == m_nodeRefs.capacity() &&
-        static_cast<std::size_t>(m_liveNodes) + m_nodeRefs.size() / 8 <= m_nodeRefs.size())
+    // Room from the dead before growing, when they are enough to pay for the move (at most one
+    // entry moved for each one freed).
+    if (m_nodeRefs.size() == m_nodeRefs.capacity() && static_cast<std::size_t>(m_liveNodes) * 2 <= m_nodeRefs.size())
         CompactSnakeNodes();
     NodeRef ref;
     ref.id = nodeID;
@@ -46,12 +46,12 @@ void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node)
     }
     m_nodeRefs.push_back(ref);
     ++m_liveNodes;
-    for (SlotCount& c : m_slotCounts) {
-        if (c.slot == ref.slot) {
-            ++c.count;
-            return;
-        }
+    const std::size_t at = SlotCountAt(ref.slot);
+    if (at < m_slotCounts.size()) {
+        ++m_slotCounts[at].count;
+        return;
     }
+    m_lastSlotCount = m_slotCounts.size();
     m_slotCounts.push_back({ref.slot, 1});
 }
 
@@ -164,14 +164,9 @@ void Region::unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq, std::uint3
     if (found == m_nodeRefs.end()) return;
     NodeRef& ref = *found;
     if (ref.node != nullptr && ref.node->BindSeq() == ref.seq) ref.node->SetBindSeq(0);
-    const int slot = ref.slot;
-    for (std::size_t i = 0; i < m_slotCounts.size(); ++i) {
-        if (m_slotCounts[i].slot != slot) continue;
-        if (--m_slotCounts[i].count == 0) {
-            m_slotCounts[i] = m_slotCounts.back();
-            m_slotCounts.pop_back();
-        }
-        break;
+    if (const std::size_t i = SlotCountAt(ref.slot); i < m_slotCounts.size() && --m_slotCounts[i].count == 0) {
+        m_slotCounts[i] = m_slotCounts.back();
+        m_slotCounts.pop_back();
     }
     ref.live = false;
     ref.node = nullptr;

@@ -92,15 +92,28 @@ public:
 
 private:
     void CompactSnakeNodes();
+    // m_slotCounts.size() when the slot has none. The upkeep goes snake by snake: mostly the
+    // slot of the call before.
+    std::size_t SlotCountAt(int slot) {
+        if (m_lastSlotCount < m_slotCounts.size() && m_slotCounts[m_lastSlotCount].slot == slot) return m_lastSlotCount;
+        for (std::size_t i = 0; i < m_slotCounts.size(); ++i) {
+            if (m_slotCounts[i].slot == slot) {
+                m_lastSlotCount = i;
+                return i;
+            }
+        }
+        return m_slotCounts.size();
+    }
 
     std::vector<FoodList> m_mapFood;
     std::vector<FoodList> m_spareFoodLists;
     // An unbound entry only leaves its mark (no move of the entries after it: a snake's nodes
     // leave a region mostly in the order they came in, from the front of the list); the list is
-    // compacted, order kept, once the dead outnumber the living or room runs out.
+    // compacted, order kept, once the dead outnumber the living.
     std::vector<NodeRef> m_nodeRefs;
     int m_liveNodes = 0;
     std::vector<SlotCount> m_slotCounts;
+    std::size_t m_lastSlotCount = 0;
     static inline std::uint64_t s_bindSeq = 0;
     Data::GameContext* m_context = nullptr;
     Int2 m_indexPosition;
