@@ -154,12 +154,8 @@ void SnakeNode::UpdateRegionTo(Int2 now) {
     if (Map::Region* region = m_mapScript->getRegionByIndexPosition(now)) region->bindSnakeNode(m_globalId, this);
     if (Map::Region* old = m_mapScript->getRegionByIndexPosition(m_indexPosition))
         old->unbindSnakeNode(m_globalId, oldSeq, oldAt);
-    setRegionIndexPosition(now);
-}
-
-void SnakeNode::SetBindSeq(std::uint64_t seq) {
-    m_bindSeq = seq;
-    if (m_owner != nullptr) m_owner->MirrorBindSeq(*this, seq);
+    m_indexPosition = now;  // setRegionIndexPosition, without the call
+    if (m_owner != nullptr) m_owner->MirrorRegion(*this, now);
 }
 
 void SnakeNode::setRegionIndexPosition(Int2 index) {

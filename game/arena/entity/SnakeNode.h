@@ -96,9 +96,12 @@ public:
     // The binding of this node in its region's list (0: in none) and the entry's place in the
     // list, so that the unbinding finds it at once; the region sets both.
     std::uint64_t BindSeq() const { return m_bindSeq; }
-    void SetBindSeq(std::uint64_t seq);
     std::uint32_t BindAt() const { return m_bindAt; }
-    void SetBindAt(std::uint32_t at) { m_bindAt = at; }
+    // The region's record; the region also keeps the owner's mirror of the binding in step.
+    void RecordBinding(std::uint64_t seq, std::uint32_t at) {
+        m_bindSeq = seq;
+        m_bindAt = at;
+    }
 
     // Leaves the chain: from now on the node reports these values (its last ones).
     void Detach(Vec2 pos, float heading, Vec2 direction);

@@ -38,11 +38,13 @@ void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node)
     ref.id = nodeID;
     ref.seq = ++s_bindSeq;
     if (node != nullptr) {
-        node->SetBindSeq(ref.seq);
-        node->SetBindAt(static_cast<std::uint32_t>(m_nodeRefs.size()));
         ref.node = node;
         ref.owner = node->Owner();
-        ref.slot = ref.owner != nullptr ? ref.owner->slot : -1;
+        node->RecordBinding(ref.seq, static_cast<std::uint32_t>(m_nodeRefs.size()));
+        if (ref.owner != nullptr) {
+            ref.owner->MirrorBindSeq(*node, ref.seq);
+            ref.slot = ref.owner->slot;
+        }
     }
     m_nodeRefs.push_back(ref);
     ++m_liveNodes;
@@ -69,7 +71,7 @@ void Region::CompactSnakeNodes() {
         if (!m_nodeRefs[i].live) continue;
         NodeRef& ref = m_nodeRefs[kept] = m_nodeRefs[i];
         if (ref.node != nullptr && ref.node->BindSeq() == ref.seq)
-            ref.node->SetBindAt(static_cast<std::uint32_t>(kept));
+            ref.node->RecordBinding(ref.seq, static_cast<std::uint32_t>(kept));
         ++kept;
     }
     m_nodeRefs.resize(kept);
@@ -163,7 +165,10 @@ void Region::unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq, std::uint3
                              [&](const NodeRef& r) { return r.live && r.id == nodeID; });
     if (found == m_nodeRefs.end()) return;
     NodeRef& ref = *found;
-    if (ref.node != nullptr && ref.node->BindSeq() == ref.seq) ref.node->SetBindSeq(0);
+    if (ref.node != nullptr && ref.node->BindSeq() == ref.seq) {
+        ref.node->RecordBinding(0, ref.node->BindAt());
+        if (Player::SnakePlayer* owner = ref.node->Owner()) owner->MirrorBindSeq(*ref.node, 0);
+    }
     if (const std::size_t i = SlotCountAt(ref.slot); i < m_slotCounts.size() && --m_slotCounts[i].count == 0) {
         m_slotCounts[i] = m_slotCounts.back();
         m_slotCounts.pop_back();
