@@ -139,7 +139,7 @@ void SnakePlayer::Release() {
                 gm.removeSnakeNode(node);
                 if (map != nullptr)
                     if (Map::Region* r = map->getRegionByIndexPosition(node->regionIndexPosition()))
-                        r->unbindSnakeNode(node->GlobalId());
+                        r->unbindSnakeNode(node->GlobalId(), node->BindSeq(), node->BindAt());
             }
             ReleaseChainNode(node, k);
         }
@@ -485,7 +485,7 @@ void SnakePlayer::releaseOneNode(SnakeNode* node) {
     if (node->IsKeyNode())
         if (Map::MapScript* map = gm.getMap())
             if (Map::Region* r = map->getRegionByIndexPosition(node->regionIndexPosition()))
-                r->unbindSnakeNode(node->GlobalId());
+                r->unbindSnakeNode(node->GlobalId(), node->BindSeq(), node->BindAt());
     gm.Factory().ReleaseEntity(node);
 }
 
