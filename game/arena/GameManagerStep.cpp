@@ -213,11 +213,12 @@ bool GameManager::EatAround(SnakePlayer& s, const Map::AroundRegions& around) {
     const auto radiusNow = [&] { return s.magnetCD() > 0 ? 8.0f * s.HitDistance() : 4.0f * s.HitDistance(); };
     float radius = radiusNow();
     for (Map::Region* region : around) {
-        // Items never move and lie in their region's cell: a cell out of reach holds nothing
-        // this snake can eat (the radius only grows with the magnet, within this turn).
+        // Items never move and lie in their region's cell: a cell further than the radius of
+        // now (plus a unit, beyond every rounding) holds nothing this snake can eat now, and
+        // the radius changes only with an item eaten, which a skipped cell never gives.
         const Int2 corner = region->getAbsPosition();
         const Int2 size = region->getSize();
-        const float reach = 8.0f * s.HitDistance() + 1.0f;
+        const float reach = radius + 1.0f;
         if (DistanceToBox(head, {static_cast<float>(corner.x), static_cast<float>(corner.y)},
                           {static_cast<float>(corner.x + size.x), static_cast<float>(corner.y + size.y)}) > reach)
             continue;
