@@ -396,10 +396,11 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
                 // A corner cell of the block can lie wholly out of reach.
                 if (DistanceToBox(head, {cx0, cy0}, {cx1, cy1}) > cellReach) continue;
                 for (const NodeGrid::Entry& e : m_grid.At(x, y)) {
-                    // The cheap tests first: a place is a read from another snake's trail.
-                    if (e.slot == s.slot || m_rekeyed[static_cast<std::size_t>(e.slot)] == m_rekeyMark) continue;
+                    // S's own nodes first (half of what a block holds): no place to read for them.
+                    if (e.slot == s.slot) continue;
                     const Vec2 pos = m_grid.PlaceOf(e);
                     if (Beyond(head, pos, reach + m_grid.SlotHit(e.slot))) continue;
+                    if (m_rekeyed[static_cast<std::size_t>(e.slot)] == m_rekeyMark) continue;  // taken below
                     SnakePlayer* owner = m_snakes.AtSlot(e.slot);
                     if (owner == nullptr || !owner->IsAlive()) continue;  // died earlier in the pass
                     const int chain = e.chain >= 0 ? e.chain : owner->GetTrail().Count() - 1;
