@@ -30,9 +30,9 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size) {
 }
 
 void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node) {
-    // Room from the dead before growing, when they are enough to pay for the move (at most one
-    // entry moved for each one freed).
-    if (m_nodeRefs.size() == m_nodeRefs.capacity() && static_cast<std::size_t>(m_liveNodes) * 2 <= m_nodeRefs.size())
+    // Room from the dead before growing: a warm arena allocates nothing, and the list grows only
+    // when the living fill it, as it did when every unbinding erased at once.
+    if (m_nodeRefs.size() == m_nodeRefs.capacity() && static_cast<std::size_t>(m_liveNodes) < m_nodeRefs.size())
         CompactSnakeNodes();
     NodeRef ref;
     ref.id = nodeID;
