@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -55,7 +56,15 @@ GameManager& Setup() {
     gm.SetUseEngineLoop(false);
     gm.SetStepAllSnakes(false);
     gm.SetMapSizeOverride({});
-    gm.LoadConfigTables();
+    // The arena's own tables from the assets: the built-in fallback tables make another arena
+    // (every node a key node), and its figures would be taken for this one's.
+    static const bool tables = gm.LoadConfigTables();
+    if (!tables) {
+        std::fprintf(stderr,
+                     "bench_arena: the arena's tables did not load from the assets folder "
+                     "(run it from its build tree, or set VERMIO_ASSETS)\n");
+        std::exit(1);
+    }
     Engine::Random::InitState(31337);
     return gm;
 }
