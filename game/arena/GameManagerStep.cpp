@@ -209,7 +209,7 @@ void GameManager::StepSnake(std::uint32_t id) {
 bool GameManager::EatAround(SnakePlayer& s, const Map::AroundRegions& around) {
     bool ate = false;
     // Eating moves no head; the radius changes only with what is eaten.
-    Vec2 head = s.Position();
+    const Vec2 head = s.Position();
     const auto radiusNow = [&] { return s.magnetCD() > 0 ? 8.0f * s.HitDistance() : 4.0f * s.HitDistance(); };
     float radius = radiusNow();
     for (Map::Region* region : around) {
@@ -260,7 +260,6 @@ bool GameManager::EatAround(SnakePlayer& s, const Map::AroundRegions& around) {
                 s.hasEatFood(*food);
                 if (s.Id() == 1) m_services->PlayEat();
                 ate = true;
-                head = s.Position();
                 radius = radiusNow();
                 const auto& after = region->getAllFood()[k].ids;
                 if (i < after.size() && after[i] == foodId) ++i;  // not unbound: go on

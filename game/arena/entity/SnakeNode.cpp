@@ -154,8 +154,7 @@ void SnakeNode::UpdateRegionTo(Int2 now) {
     if (Map::Region* region = m_mapScript->getRegionByIndexPosition(now)) region->bindSnakeNode(m_globalId, this);
     if (Map::Region* old = m_mapScript->getRegionByIndexPosition(m_indexPosition))
         old->unbindSnakeNode(m_globalId, oldSeq, oldAt);
-    m_indexPosition = now;  // setRegionIndexPosition, without the call
-    if (m_owner != nullptr) m_owner->MirrorRegion(*this, now);
+    setRegionIndexPosition(now);
 }
 
 void SnakeNode::setRegionIndexPosition(Int2 index) {

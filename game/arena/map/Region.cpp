@@ -40,11 +40,8 @@ void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node)
     if (node != nullptr) {
         ref.node = node;
         ref.owner = node->Owner();
-        node->RecordBinding(ref.seq, static_cast<std::uint32_t>(m_nodeRefs.size()));
-        if (ref.owner != nullptr) {
-            ref.owner->MirrorBindSeq(*node, ref.seq);
-            ref.slot = ref.owner->slot;
-        }
+        RecordBinding(*node, ref.seq, static_cast<std::uint32_t>(m_nodeRefs.size()));
+        if (ref.owner != nullptr) ref.slot = ref.owner->slot;
     }
     m_nodeRefs.push_back(ref);
     ++m_liveNodes;
@@ -55,6 +52,11 @@ void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node)
     }
     m_lastSlotCount = m_slotCounts.size();
     m_slotCounts.push_back({ref.slot, 1});
+}
+
+void Region::RecordBinding(Entity::Snake::SnakeNode& node, std::uint64_t seq, std::uint32_t at) {
+    node.RecordBinding(seq, at);
+    if (Player::SnakePlayer* owner = node.Owner()) owner->MirrorBindSeq(node, seq);
 }
 
 std::vector<std::uint64_t> Region::SnakeNodeIds() const {
@@ -165,10 +167,7 @@ void Region::unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq, std::uint3
                              [&](const NodeRef& r) { return r.live && r.id == nodeID; });
     if (found == m_nodeRefs.end()) return;
     NodeRef& ref = *found;
-    if (ref.node != nullptr && ref.node->BindSeq() == ref.seq) {
-        ref.node->RecordBinding(0, ref.node->BindAt());
-        if (Player::SnakePlayer* owner = ref.node->Owner()) owner->MirrorBindSeq(*ref.node, 0);
-    }
+    if (ref.node != nullptr && ref.node->BindSeq() == ref.seq) RecordBinding(*ref.node, 0, ref.node->BindAt());
     if (const std::size_t i = SlotCountAt(ref.slot); i < m_slotCounts.size() && --m_slotCounts[i].count == 0) {
         m_slotCounts[i] = m_slotCounts.back();
         m_slotCounts.pop_back();

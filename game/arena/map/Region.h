@@ -92,6 +92,8 @@ public:
 
 private:
     void CompactSnakeNodes();
+    // The node's record of its binding and its owner's mirror of it, kept in step.
+    static void RecordBinding(Entity::Snake::SnakeNode& node, std::uint64_t seq, std::uint32_t at);
     // m_slotCounts.size() when the slot has none. The upkeep goes snake by snake: mostly the
     // slot of the call before.
     std::size_t SlotCountAt(int slot) {
