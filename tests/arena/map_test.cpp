@@ -114,6 +114,41 @@ TEST_F(MapTest, RegionFoodLists) {
     EXPECT_EQ(r.getAllSnakeNodeNum(), 1);
 }
 
+// A kind's list that outgrows its room moves into one of the map's big lists with every item in
+// its order; without a big list left it grows as any list does.
+TEST_F(MapTest, RegionFoodListOutgrowingItsRoomKeepsItsItems) {
+    for (const std::size_t pooled : {std::size_t{1}, std::size_t{0}}) {
+        Region::FoodListPool pool(pooled);
+        for (Region::FoodList& list : pool) {
+            list.ids.reserve(1024);
+            list.positions.reserve(1024);
+        }
+        Region r;
+        r.ReserveFoodKinds();
+        r.Init(nullptr, {0, 0}, {100, 100}, &pool);
+        r.bindFood(2, 1, {0.5f, 0.5f});
+        const std::size_t room = r.getAllFood()[0].ids.capacity();
+        const std::uint64_t last = room + room / 2;
+        for (std::uint64_t id = 2; id <= last; ++id)
+            r.bindFood(id % 10 == 0 ? 4 : 2, id, {static_cast<float>(id), 1.0f});
+        ASSERT_EQ(r.getAllFood().size(), 2u);
+        const Region::FoodList& list = r.getAllFood()[0];
+        std::vector<std::uint64_t> expected;
+        for (std::uint64_t id = 1; id <= last; ++id)
+            if (id % 10 != 0) expected.push_back(id);
+        EXPECT_EQ(list.ids, expected) << "pooled " << pooled;
+        ASSERT_EQ(list.positions.size(), expected.size());
+        for (std::size_t i = 1; i < expected.size(); ++i)
+            ASSERT_EQ(list.positions[i].x, static_cast<float>(expected[i])) << i;
+        EXPECT_EQ(list.type, 2);
+        ASSERT_GT(expected.size(), room);
+        EXPECT_TRUE(pool.empty());
+        if (pooled == 1) {
+            EXPECT_GE(list.ids.capacity(), 1024u);
+        }
+    }
+}
+
 // The key-node list against a plain list that erases at once: the same live entries in the same
 // order after every binding and unbinding (by the entry's binding and place, by its binding at a
 // wrong place, by an unbound or another entry's binding, by id alone, or of an id not listed),

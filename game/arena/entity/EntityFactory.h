@@ -72,6 +72,7 @@ T* EntityFactory::InstanceEntity() {
         auto made = std::make_unique<T>();
         obj = made.get();
         m_owned.push_back(std::move(made));
+        m_recycler.Made(T::RECYCLE_TYPE);
     }
     HandOut(obj, useRecycler);
     return obj;
@@ -81,7 +82,7 @@ template <typename T>
 void EntityFactory::Prefill(std::size_t count) {
     const std::size_t idle = m_recycler.IdleCount(T::RECYCLE_TYPE);
     if (idle >= count) return;
-    m_recycler.Reserve(T::RECYCLE_TYPE, count);
+    m_recycler.Made(T::RECYCLE_TYPE, count - idle);
     std::vector<IRecyclableObject*> made;
     made.reserve(count - idle);
     for (std::size_t i = idle; i < count; ++i) {

@@ -1,5 +1,7 @@
 #include "arena/entity/Recycler.h"
 
+#include <algorithm>
+
 namespace Vermio::Game::Entity::Factory {
 
 void Recycler::Push(IRecyclableObject* obj) {
@@ -25,13 +27,18 @@ void Recycler::Release() {
         for (auto it = stack.rbegin(); it != stack.rend(); ++it) (*it)->Dispose();
         stack.clear();
     }
+    for (auto& [type, made] : m_made) made = 0;
 }
 
-void Recycler::Reserve(std::string_view type, std::size_t count) {
-    Pool& pool = m_poolIdleObject;
-    auto found = pool.find(type);
-    if (found == pool.end()) found = pool.emplace(std::string(type), std::vector<IRecyclableObject*>{}).first;
-    found->second.reserve(count);
+void Recycler::Made(std::string_view type, std::size_t count) {
+    auto made = m_made.find(type);
+    if (made == m_made.end()) made = m_made.emplace(std::string(type), 0).first;
+    made->second += count;
+    auto found = m_poolIdleObject.find(type);
+    if (found == m_poolIdleObject.end())
+        found = m_poolIdleObject.emplace(std::string(type), std::vector<IRecyclableObject*>{}).first;
+    std::vector<IRecyclableObject*>& stack = found->second;
+    if (stack.capacity() < made->second) stack.reserve(std::max(made->second, 2 * stack.capacity()));
 }
 
 void Recycler::PushBottom(const std::vector<IRecyclableObject*>& objects) {

@@ -18,13 +18,17 @@ public:
     IRecyclableObject* Pop(std::string_view type);  // top of the type's stack, or none
     void Release();                                 // disposes every idle object; keys stay
     std::size_t IdleCount(std::string_view type) const;
-    void Reserve(std::string_view type, std::size_t count);  // room in the type's stack
+    // `count` more objects of `type` were made outside the pool: room for every object of the
+    // type in its stack now, while making them allocates anyway, so that handing objects back
+    // never does.
+    void Made(std::string_view type, std::size_t count = 1);
     // Puts objects under the ones already idle (they come out last).
     void PushBottom(const std::vector<IRecyclableObject*>& objects);
 
 private:
     using Pool = std::map<std::string, std::vector<IRecyclableObject*>, std::less<>>;
     Pool m_poolIdleObject;
+    std::map<std::string, std::size_t, std::less<>> m_made;  // by type, made since Release
 };
 
 }  // namespace Vermio::Game::Entity::Factory

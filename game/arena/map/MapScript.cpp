@@ -32,9 +32,20 @@ void MapScript::initData(bool isLobby, Data::GameContext* context) {
     m_regionSize.y = std::max(1, m_regionSize.y);
     m_regions.assign(static_cast<std::size_t>(XNUM * YNUM), Region{});
     for (Region& r : m_regions) r.ReserveFoodKinds();
+    // Big food lists for the cells where big snakes die: a few per normal cell's worth of ground
+    // (a larger map's cells hold proportionally more food), each well past a fresh list's room.
+    const long long normalArea = static_cast<long long>(Constants::MAP_WIDTH / XNUM) * (Constants::MAP_HEIGTH / YNUM);
+    const long long area = static_cast<long long>(m_regionSize.x) * m_regionSize.y;
+    const auto scale = static_cast<std::size_t>(std::max(1LL, area / std::max(1LL, normalArea)));
+    m_bigFoodLists.assign(8 * scale, Region::FoodList{});
+    for (Region::FoodList& list : m_bigFoodLists) {
+        list.ids.reserve(BIG_FOOD_LIST);
+        list.positions.reserve(BIG_FOOD_LIST);
+    }
     for (int i = 0; i < XNUM; ++i)
         for (int j = 0; j < YNUM; ++j)
-            m_regions[static_cast<std::size_t>(i * YNUM + j)].Init(context, {i, j}, m_regionSize);
+            m_regions[static_cast<std::size_t>(i) * YNUM + static_cast<std::size_t>(j)].Init(
+                context, {i, j}, m_regionSize, &m_bigFoodLists);
 }
 
 Int2 MapScript::getRegionIndexPosition(Vec2 point) const {

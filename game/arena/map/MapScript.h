@@ -97,6 +97,8 @@ private:
     float TakeFrameTime();
 
     std::vector<Region> m_regions;  // [column * YNUM + row]
+    static constexpr std::size_t BIG_FOOD_LIST = 1024;
+    Region::FoodListPool m_bigFoodLists;  // taken by the regions, never given back
     bool m_started = false;
     int m_fillRoutines = 0;
     bool m_snakeRoutine = false;

@@ -10,8 +10,9 @@
 
 namespace Vermio::Game::Map {
 
-void Region::Init(Data::GameContext* context, Int2 index, Int2 size) {
+void Region::Init(Data::GameContext* context, Int2 index, Int2 size, FoodListPool* foodPool) {
     m_context = context;
+    m_foodPool = foodPool;
     m_indexPosition = index;
     m_size = size;
     m_absPosition = {index.x * size.x, index.y * size.y};
@@ -26,7 +27,7 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size) {
     const long long area = static_cast<long long>(size.x) * size.y;
     const auto scale = static_cast<std::size_t>(std::max(1LL, area / (static_cast<long long>(normal.x) * normal.y)));
     m_nodeRefs.reserve(64 * scale + 128);
-    m_slotCounts.reserve(16);
+    m_slotCounts.reserve(16 + 4 * scale);
 }
 
 void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node) {
@@ -92,8 +93,7 @@ void Region::ReserveFoodKinds() {
 void Region::bindFood(int foodtype, std::uint64_t foodId, Vec2 pos) {
     for (FoodList& list : m_mapFood) {
         if (list.type == foodtype) {
-            list.ids.push_back(foodId);
-            list.positions.push_back(pos);
+            PushFood(list, foodId, pos);
             return;
         }
     }
@@ -104,8 +104,22 @@ void Region::bindFood(int foodtype, std::uint64_t foodId, Vec2 pos) {
     } else {
         m_mapFood.push_back(FoodList{foodtype, {}, {}});
     }
-    m_mapFood.back().ids.push_back(foodId);
-    m_mapFood.back().positions.push_back(pos);
+    PushFood(m_mapFood.back(), foodId, pos);
+}
+
+void Region::PushFood(FoodList& list, std::uint64_t foodId, Vec2 pos) {
+    const bool full = list.ids.size() == list.ids.capacity() || list.positions.size() == list.positions.capacity();
+    if (full && m_foodPool != nullptr && !m_foodPool->empty() && m_foodPool->back().ids.capacity() > list.ids.size() &&
+        m_foodPool->back().positions.capacity() > list.positions.size()) {
+        FoodList& big = m_foodPool->back();
+        big.type = list.type;
+        big.ids.assign(list.ids.begin(), list.ids.end());
+        big.positions.assign(list.positions.begin(), list.positions.end());
+        list = std::move(big);
+        m_foodPool->pop_back();
+    }
+    list.ids.push_back(foodId);
+    list.positions.push_back(pos);
 }
 
 void Region::unbindFood(int foodtype, std::uint64_t foodId) {

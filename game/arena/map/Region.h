@@ -29,7 +29,11 @@ public:
         std::vector<Vec2> positions;
     };
 
-    void Init(Data::GameContext* context, Int2 index, Int2 size);
+    // Lists of a large capacity that the map keeps ready: a kind's list that outgrows its room
+    // moves into one instead of growing, so that a big snake dying in a cell allocates nothing.
+    using FoodListPool = std::vector<FoodList>;
+
+    void Init(Data::GameContext* context, Int2 index, Int2 size, FoodListPool* foodPool = nullptr);
     // Lists made ready for the food kinds, so that the first item of a kind allocates nothing;
     // a list joins getAllFood() at the first binding of its kind, as before.
     void ReserveFoodKinds();
@@ -92,6 +96,7 @@ public:
 
 private:
     void CompactSnakeNodes();
+    void PushFood(FoodList& list, std::uint64_t foodId, Vec2 pos);
     // The node's record of its binding and its owner's mirror of it, kept in step.
     static void RecordBinding(Entity::Snake::SnakeNode& node, std::uint64_t seq, std::uint32_t at);
     // m_slotCounts.size() when the slot has none. The upkeep goes snake by snake: mostly the
@@ -109,6 +114,7 @@ private:
 
     std::vector<FoodList> m_mapFood;
     std::vector<FoodList> m_spareFoodLists;
+    FoodListPool* m_foodPool = nullptr;
     // An unbound entry only leaves its mark (no move of the entries after it: a snake's nodes
     // leave a region mostly in the order they came in, from the front of the list); the list is
     // compacted, order kept, once the dead outnumber the living.
