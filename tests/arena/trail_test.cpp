@@ -133,7 +133,7 @@ TEST(TrailEquivalence, RandomOperationsMatchTheLinkedChain) {
 // The ranges a cell reader visits hold every body node whose cell changed since the reader
 // settled: random walks over small cells, growth and shedding bursts, readers settling after a
 // random number of operations (sometimes after many, so that nodes moved far).
-TEST(TrailEdges, MovedRangesHoldEveryNodeThatChangedCell) {
+void CheckMovedRanges(std::uint64_t edgeRoom) {
     std::mt19937 rng(4242);
     const auto cellsOf = [](Vec2 p) {
         Trail::Cells c;
@@ -142,7 +142,7 @@ TEST(TrailEdges, MovedRangesHoldEveryNodeThatChangedCell) {
         return c;
     };
     for (int round = 0; round < 30; ++round) {
-        Trail trail;
+        Trail trail(edgeRoom);
         const Vec2 start{500, 500};
         trail.Reset(start, 0.0f, {}, cellsOf(start));
         for (int i = 0; i < round * 7; ++i) trail.InsertBeforeTail();
@@ -208,6 +208,11 @@ TEST(TrailEdges, MovedRangesHoldEveryNodeThatChangedCell) {
         }
     }
 }
+
+TEST(TrailEdges, MovedRangesHoldEveryNodeThatChangedCell) { CheckMovedRanges(UINT32_MAX); }
+
+// The same with a small room for the edges' numbers: their base moves up again and again.
+TEST(TrailEdges, MovedRangesSurviveMovingTheEdgeBase) { CheckMovedRanges(40); }
 
 // The real snake, driven through growth routines, boosting (which sheds), speed-up items and
 // turning, beside the model. The model is told only what a player could see from outside:

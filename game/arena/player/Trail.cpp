@@ -23,13 +23,15 @@ void Trail::Grow(std::size_t minimum) {
     m_pos.swap(pos);
     m_heading.swap(heading);
     m_cells.swap(cells);
-    // The edge ring keeps the trail's size, its edges in order.
-    std::vector<std::uint64_t> edges(capacity);
-    const std::size_t oldMask = m_edges.empty() ? 0 : m_edges.size() - 1;
-    for (std::size_t n = 0; n < m_edgeCount; ++n)
-        edges[n] = m_edges[static_cast<std::size_t>(m_edgeEnd - m_edgeCount + n) & oldMask];
-    m_edges.swap(edges);
-    m_edgeEnd = m_edgeCount;
+    // The edge rings keep the trail's size, their edges in order.
+    for (EdgeRing& ring : m_edges) {
+        std::vector<std::uint32_t> edges(capacity);
+        const std::size_t oldMask = ring.at.empty() ? 0 : ring.at.size() - 1;
+        for (std::size_t n = 0; n < ring.count; ++n)
+            edges[n] = ring.at[static_cast<std::size_t>(ring.end - ring.count + n) & oldMask];
+        ring.at.swap(edges);
+        ring.end = ring.count;
+    }
     m_mask = static_cast<std::uint32_t>(capacity - 1);
     m_first = 0;
 }
@@ -48,7 +50,7 @@ void Trail::Reset(Vec2 pos, float headHeading, Vec2 headDirection, Cells cells) 
     // Fresh numbers for the new points, all of them counted as written over.
     m_laid += 3;
     m_editedUpTo[0] = m_editedUpTo[1] = m_laid;
-    m_edgeCount = 0;
+    for (EdgeRing& ring : m_edges) ring.count = 0;
     m_frozenIndex = 0;
     m_frozenDirection = headDirection;
     m_appendedFrom = INT_MAX;
@@ -69,13 +71,9 @@ Vec2 Trail::Direction(int k) const {
 
 void Trail::Shift(Vec2 pos, float z, Cells cells) {
     const Cells& was = m_cells[Index(0)];
-    const unsigned kinds = (cells.region != was.region ? REGION_EDGE : 0u) | (cells.grid != was.grid ? GRID_EDGE : 0u);
+    const bool region = cells.region != was.region;
+    const bool grid = cells.grid != was.grid;
     ++m_laid;
-    if (kinds != 0) {
-        m_edges[static_cast<std::size_t>(m_edgeEnd) & (m_edges.size() - 1)] = (m_laid << 2) | kinds;
-        ++m_edgeEnd;
-        m_edgeCount = std::min(m_edgeCount + 1, m_edges.size());
-    }
     m_first = (m_first - 1u) & m_mask;
     m_pos[Index(0)] = pos;
     m_heading[Index(0)] = z;
@@ -83,6 +81,32 @@ void Trail::Shift(Vec2 pos, float z, Cells cells) {
     m_frozenIndex = -1;
     m_appendedFrom = INT_MAX;
     m_tailDirectionSet = false;
+    // Last, so that the common shift (no edge) saves nothing for a call.
+    if (region || grid) AddEdges(region, grid);
+}
+
+void Trail::AddEdges(bool region, bool grid) {
+    if (m_laid - m_edgeBase > m_edgeRoom) Rebase();
+    const auto number = static_cast<std::uint32_t>(m_laid - m_edgeBase);
+    for (EdgeRing& ring : m_edges) {
+        if (!(&ring == &m_edges[REGION_EDGE - 1] ? region : grid)) continue;
+        ring.at[static_cast<std::size_t>(ring.end) & (ring.at.size() - 1)] = number;
+        ++ring.end;
+        ring.count = std::min(ring.count + 1, ring.at.size());
+    }
+}
+
+void Trail::Rebase() {
+    // Once in four billion points. The body lies within the trail's room behind the head: edges
+    // further back are past it and move up to the new base (still past the body, still in order).
+    const std::uint64_t base = m_laid - m_pos.size();
+    for (EdgeRing& ring : m_edges) {
+        for (std::uint32_t& at : ring.at) {
+            const std::uint64_t e = m_edgeBase + at;
+            at = e < base ? 0u : static_cast<std::uint32_t>(e - base);
+        }
+    }
+    m_edgeBase = base;
 }
 
 void Trail::NoteEdit(int before) {
@@ -104,9 +128,12 @@ void Trail::InsertBeforeTail() {
     // The node before the tail and the new node share a point now: the edge between them goes
     // (edges past the body went first; this one is the oldest left).
     const std::uint64_t bodyEnd = m_laid - static_cast<std::uint64_t>(before);
-    const std::size_t edgeMask = m_edges.size() - 1;
-    while (m_edgeCount > 0 && (m_edges[static_cast<std::size_t>(m_edgeEnd - m_edgeCount) & edgeMask] >> 2) <= bodyEnd)
-        --m_edgeCount;
+    for (EdgeRing& ring : m_edges) {
+        const std::size_t edgeMask = ring.at.size() - 1;
+        while (ring.count > 0 &&
+               m_edgeBase + ring.at[static_cast<std::size_t>(ring.end - ring.count) & edgeMask] <= bodyEnd)
+            --ring.count;
+    }
     const Vec2 place = Position(before);
     const Cells cells = CellsAt(before);
     m_pos[Index(tail)] = place;  // the new node

@@ -33,6 +33,10 @@ class Trail {
 public:
     using Cells = TrailCells;
 
+    // `edgeRoom`: how far above its base an edge's number may lie before the base moves up
+    // (tests make it small to reach the move).
+    explicit Trail(std::uint64_t edgeRoom = UINT32_MAX) : m_edgeRoom(edgeRoom) {}
+
     // Head and tail at `pos` (length 0). The head keeps the heading and last step it had
     // (a pooled head object carries them from its previous life); the tail has heading 0 and
     // step 0.
@@ -90,14 +94,23 @@ private:
     void Grow(std::size_t minimum);
     void NoteEdit(int before);
 
-    // Points whose cells differ from the point laid before them (kept as the trail is now, within
-    // the body): (number << 2) | kinds, oldest first, in a ring as large as the trail's.
-    std::vector<std::uint64_t> m_edges;
-    std::uint64_t m_edgeEnd = 0;  // edges ever recorded
-    std::size_t m_edgeCount = 0;  // of them still in the ring
+    // Points whose cell of one kind differs from the point laid before them (kept as the trail is
+    // now, within the body), oldest first, in a ring as large as the trail's: one ring per kind,
+    // so that each reader walks only its own edges. A number is kept as its distance above
+    // m_edgeBase (half the room of a full number).
+    struct EdgeRing {
+        std::vector<std::uint32_t> at;
+        std::uint64_t end = 0;  // edges ever recorded
+        std::size_t count = 0;  // of them still in the ring
+    };
+    void AddEdges(bool region, bool grid);
+    void Rebase();
+    EdgeRing m_edges[2];
+    std::uint64_t m_edgeRoom;
     // Starts high, so that the points of a trail grown before it moved (copies behind the head)
     // have numbers too.
     std::uint64_t m_laid = std::uint64_t{1} << 40;
+    std::uint64_t m_edgeBase = m_laid;
     // For each reader, the highest point number an edit at the tail end (or a reset) wrote over
     // since it settled (0: none): a node that sat on such a point may have any cell now.
     std::uint64_t m_editedUpTo[2] = {0, 0};
@@ -131,11 +144,10 @@ void Trail::ForEachMovedRange(std::uint64_t since, unsigned kind, Fn&& fn) const
     else if (edited > 0 && since - edited <= static_cast<std::uint64_t>(clean))
         clean = static_cast<int>(since - edited) - 1;
     int lo = 0, hi = -1;  // the range being gathered
-    const std::size_t mask = m_edges.size() - 1;
-    for (std::size_t n = 0; n < m_edgeCount && clean > 0; ++n) {
-        const std::uint64_t edge = m_edges[static_cast<std::size_t>(m_edgeEnd - 1 - n) & mask];
-        if ((edge & kind) == 0) continue;
-        const std::uint64_t e = edge >> 2;
+    const EdgeRing& ring = m_edges[kind - 1];
+    const std::size_t mask = ring.at.size() - 1;
+    for (std::size_t n = 0; n < ring.count && clean > 0; ++n) {
+        const std::uint64_t e = m_edgeBase + ring.at[static_cast<std::size_t>(ring.end - 1 - n) & mask];
         if (e >= m_laid) continue;  // the head's own point: no body node reached it
         // The edge between positions m_laid - e and m_laid - e + 1: since - e < k <= m_laid - e.
         const std::uint64_t first = since >= e ? since - e + 1 : 1;
