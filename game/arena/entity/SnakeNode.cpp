@@ -148,13 +148,13 @@ void SnakeNode::UpdateRegion() {
 
 void SnakeNode::UpdateRegionTo(Int2 now) {
     if (m_mapScript == nullptr || !isKeyNode || now == m_indexPosition) return;
-    // The binding in the old list, before the new one replaces it: it finds the entry at once.
-    const std::uint64_t oldSeq = m_bindSeq;
-    const std::uint32_t oldAt = m_bindAt;
-    if (Map::Region* region = m_mapScript->getRegionByIndexPosition(now)) region->bindSnakeNode(m_globalId, this);
-    if (Map::Region* old = m_mapScript->getRegionByIndexPosition(m_indexPosition))
-        old->unbindSnakeNode(m_globalId, oldSeq, oldAt);
-    setRegionIndexPosition(now);
+    if (m_owner != nullptr) {
+        m_owner->MoveKeyNodeRegion(*this, now);
+        return;
+    }
+    Map::Region::MoveSnakeNode(m_mapScript->getRegionByIndexPosition(m_indexPosition),
+                               m_mapScript->getRegionByIndexPosition(now), *this, nullptr, -1);
+    m_indexPosition = now;
 }
 
 void SnakeNode::setRegionIndexPosition(Int2 index) {

@@ -102,6 +102,10 @@ public:
         m_bindSeq = seq;
         m_bindAt = at;
     }
+    // The upkeep's record of the node's region, without the owner's mirror (the upkeep writes it
+    // itself), and the map the node is kept in.
+    void RecordRegion(Int2 index) { m_indexPosition = index; }
+    Map::MapScript* RegionMap() const { return m_mapScript; }
 
     // Leaves the chain: from now on the node reports these values (its last ones).
     void Detach(Vec2 pos, float heading, Vec2 direction);

@@ -31,28 +31,31 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size, FoodListPoo
 }
 
 void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node) {
-    // Room from the dead before growing: a warm arena allocates nothing, and the list grows only
-    // when the living fill it, as it did when every unbinding erased at once.
-    if (m_nodeRefs.size() == m_nodeRefs.capacity() && static_cast<std::size_t>(m_liveNodes) < m_nodeRefs.size())
-        CompactSnakeNodes();
-    NodeRef ref;
-    ref.id = nodeID;
-    ref.seq = ++s_bindSeq;
-    if (node != nullptr) {
-        ref.node = node;
-        ref.owner = node->Owner();
-        RecordBinding(*node, ref.seq, static_cast<std::uint32_t>(m_nodeRefs.size()));
-        if (ref.owner != nullptr) ref.slot = ref.owner->slot;
-    }
-    m_nodeRefs.push_back(ref);
-    ++m_liveNodes;
-    const std::size_t at = SlotCountAt(ref.slot);
-    if (at < m_slotCounts.size()) {
+    Player::SnakePlayer* owner = node != nullptr ? node->Owner() : nullptr;
+    const std::uint64_t seq = PushSnakeNode(nodeID, node, owner, owner != nullptr ? owner->slot : -1);
+    if (owner != nullptr) owner->MirrorBindSeq(*node, seq);
+}
+
+void Region::AddSlotCount(int slot) {
+    if (const std::size_t at = SlotCountAt(slot); at < m_slotCounts.size()) {
         ++m_slotCounts[at].count;
         return;
     }
     m_lastSlotCount = m_slotCounts.size();
-    m_slotCounts.push_back({ref.slot, 1});
+    m_slotCounts.push_back({slot, 1});
+}
+
+void Region::DropSlotCount(std::size_t i) {
+    m_slotCounts[i] = m_slotCounts.back();
+    m_slotCounts.pop_back();
+}
+
+void Region::TrimSnakeNodes(bool last) {
+    if (last) {
+        while (!m_nodeRefs.empty() && !m_nodeRefs.back().live) m_nodeRefs.pop_back();
+    } else {
+        CompactSnakeNodes();
+    }
 }
 
 void Region::RecordBinding(Entity::Snake::SnakeNode& node, std::uint64_t seq, std::uint32_t at) {
@@ -179,22 +182,7 @@ void Region::unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq, std::uint3
     if (found == m_nodeRefs.end())
         found = std::find_if(m_nodeRefs.begin(), m_nodeRefs.end(),
                              [&](const NodeRef& r) { return r.live && r.id == nodeID; });
-    if (found == m_nodeRefs.end()) return;
-    NodeRef& ref = *found;
-    if (ref.node != nullptr && ref.node->BindSeq() == ref.seq) RecordBinding(*ref.node, 0, ref.node->BindAt());
-    if (const std::size_t i = SlotCountAt(ref.slot); i < m_slotCounts.size() && --m_slotCounts[i].count == 0) {
-        m_slotCounts[i] = m_slotCounts.back();
-        m_slotCounts.pop_back();
-    }
-    ref.live = false;
-    ref.node = nullptr;
-    ref.owner = nullptr;
-    --m_liveNodes;
-    if (found + 1 == m_nodeRefs.end()) {
-        while (!m_nodeRefs.empty() && !m_nodeRefs.back().live) m_nodeRefs.pop_back();
-    } else if (static_cast<std::size_t>(m_liveNodes) * 2 < m_nodeRefs.size() && m_nodeRefs.size() >= 32) {
-        CompactSnakeNodes();
-    }
+    if (found != m_nodeRefs.end()) RemoveSnakeNodeAt(static_cast<std::size_t>(found - m_nodeRefs.begin()));
 }
 
 }  // namespace Vermio::Game::Map

@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "arena/data/ArenaMath.h"
+#include "arena/entity/SnakeNode.h"
 
 namespace Vermio::Game::Data {
 class GameContext;
-}
-namespace Vermio::Game::Entity::Snake {
-class SnakeNode;
 }
 namespace Vermio::Game::Player {
 class SnakePlayer;
@@ -58,6 +56,12 @@ public:
     // a list; a wrong guess falls back to the walk).
     static constexpr std::uint32_t NO_PLACE = ~std::uint32_t{0};
     void unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq = 0, std::uint32_t at = NO_PLACE);
+    // A key node of `owner` (in its slot) crossing from `from` to `to` (null: off the map): the same
+    // as binding it to `to` and then unbinding its old binding from `from`. Inline, for the region
+    // upkeep. The node's record is kept; the owner's mirror of the binding is the caller's (the
+    // returned binding, 0: in no list).
+    static std::uint64_t MoveSnakeNode(Region* from, Region* to, Entity::Snake::SnakeNode& node,
+                                       Player::SnakePlayer* owner, int slot);
     struct NodeRef {
         std::uint64_t id = 0;
         std::uint64_t seq = 0;  // binding order: the list is in rising order of it
@@ -96,6 +100,15 @@ public:
 
 private:
     void CompactSnakeNodes();
+    // Appends the entry of a binding made now; `node` gets its record (not its owner's mirror).
+    std::uint64_t PushSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node, Player::SnakePlayer* owner,
+                                int slot);
+    // The entry of an unbinding, found: marked dead, counts and the node's binding kept.
+    void RemoveSnakeNodeAt(std::size_t at);
+    // The rare parts of both, out of line.
+    void AddSlotCount(int slot);
+    void DropSlotCount(std::size_t i);
+    void TrimSnakeNodes(bool last);
     void PushFood(FoodList& list, std::uint64_t foodId, Vec2 pos);
     // The node's record of its binding and its owner's mirror of it, kept in step.
     static void RecordBinding(Entity::Snake::SnakeNode& node, std::uint64_t seq, std::uint32_t at);
@@ -128,5 +141,50 @@ private:
     Int2 m_size;
     Int2 m_absPosition;
 };
+
+inline std::uint64_t Region::PushSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node,
+                                           Player::SnakePlayer* owner, int slot) {
+    // Room from the dead before growing: a warm arena allocates nothing, and the list grows only
+    // when the living fill it, as it did when every unbinding erased at once.
+    if (m_nodeRefs.size() == m_nodeRefs.capacity() && static_cast<std::size_t>(m_liveNodes) < m_nodeRefs.size())
+        CompactSnakeNodes();
+    const std::uint64_t seq = ++s_bindSeq;
+    if (node != nullptr) node->RecordBinding(seq, static_cast<std::uint32_t>(m_nodeRefs.size()));
+    m_nodeRefs.push_back({nodeID, seq, node, owner, slot, true});
+    ++m_liveNodes;
+    if (m_lastSlotCount < m_slotCounts.size() && m_slotCounts[m_lastSlotCount].slot == slot)
+        ++m_slotCounts[m_lastSlotCount].count;
+    else AddSlotCount(slot);
+    return seq;
+}
+
+inline void Region::RemoveSnakeNodeAt(std::size_t at) {
+    NodeRef& ref = m_nodeRefs[at];
+    if (ref.node != nullptr && ref.node->BindSeq() == ref.seq) RecordBinding(*ref.node, 0, ref.node->BindAt());
+    if (const std::size_t i = SlotCountAt(ref.slot); i < m_slotCounts.size() && --m_slotCounts[i].count == 0)
+        DropSlotCount(i);
+    // A dead entry keeps its node and owner: no reader looks at them.
+    ref.live = false;
+    --m_liveNodes;
+    const bool last = at + 1 == m_nodeRefs.size();
+    if (last || (static_cast<std::size_t>(m_liveNodes) * 2 < m_nodeRefs.size() && m_nodeRefs.size() >= 32))
+        TrimSnakeNodes(last);
+}
+
+inline std::uint64_t Region::MoveSnakeNode(Region* from, Region* to, Entity::Snake::SnakeNode& node,
+                                           Player::SnakePlayer* owner, int slot) {
+    const std::uint64_t oldSeq = node.BindSeq();
+    const std::uint32_t oldAt = node.BindAt();
+    const std::uint64_t id = node.GlobalId();
+    if (to != nullptr) to->PushSnakeNode(id, &node, owner, slot);
+    if (from != nullptr) {
+        // Mostly where the node's record says; else as any unbinding finds it.
+        const std::vector<NodeRef>& refs = from->m_nodeRefs;
+        if (oldSeq != 0 && oldAt < refs.size() && refs[oldAt].seq == oldSeq && refs[oldAt].live && refs[oldAt].id == id)
+            from->RemoveSnakeNodeAt(oldAt);
+        else from->unbindSnakeNode(id, oldSeq, oldAt);
+    }
+    return node.BindSeq();
+}
 
 }  // namespace Vermio::Game::Map

@@ -452,6 +452,36 @@ void SnakePlayer::TickGrowth() {
     std::erase_if(m_growth, [](const GrowthJob& job) { return job.firstDone && job.appended >= job.count; });
 }
 
+namespace {
+
+// A key node's move from its stored region to `now` (SnakeNode::UpdateRegionTo), inline in the
+// upkeep's loop: the lists, the node's record and its owner's mirror slots of it, all in step.
+inline void CrossRegion(SnakeNode& node, Int2 now, Int2& region, std::uint64_t& seq, SnakePlayer* owner) {
+    Map::MapScript* map = node.RegionMap();
+    if (map == nullptr || !node.IsKeyNode() || now == node.regionIndexPosition()) return;
+    seq = Map::Region::MoveSnakeNode(map->getRegionByIndexPosition(node.regionIndexPosition()),
+                                     map->getRegionByIndexPosition(now), node, owner, owner->slot);
+    node.RecordRegion(now);
+    region = now;
+}
+
+}  // namespace
+
+void SnakePlayer::MoveKeyNodeRegion(SnakeNode& node, Int2 now) {
+    Int2 unusedRegion;
+    std::uint64_t unusedSeq = 0;
+    Int2* region = &unusedRegion;
+    std::uint64_t* seq = &unusedSeq;
+    if (node.IsTail()) {
+        region = &m_tailRegion;
+        seq = &m_tailSeq;
+    } else if (const auto i = MirrorIndex(node); i < m_bodySeq.size()) {
+        region = &m_bodyRegion[i];
+        seq = &m_bodySeq[i];
+    }
+    CrossRegion(node, now, *region, *seq, this);
+}
+
 void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
     if (m_head == nullptr) return;
     // The region of a node's point was worked out when the point was laid down (with the same
@@ -461,19 +491,20 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
     // other nodes key nodes, so then every one is looked at.
     (void)map;
     const Data::SnakeData& data = m_data->snakeData;
-    if (m_trail.CellsAt(0).region != m_bodyRegion[0]) m_head->UpdateRegionTo(m_trail.CellsAt(0).region);
+    if (const Int2 now = m_trail.CellsAt(0).region; now != m_bodyRegion[0])
+        CrossRegion(*m_head, now, m_bodyRegion[0], m_bodySeq[0], this);
     const int step = KeyStepOf(data);
     const auto check = [&](int lo, int hi) {
         for (int i = (lo + step - 1) / step * step; i <= hi; i += step) {
-            const Int2 now = m_trail.CellsAt(i).region;
-            if (now != m_bodyRegion[static_cast<std::size_t>(i)])
-                m_body[static_cast<std::size_t>(i)]->UpdateRegionTo(now);
+            const auto k = static_cast<std::size_t>(i);
+            if (const Int2 now = m_trail.CellsAt(i).region; now != m_bodyRegion[k])
+                CrossRegion(*m_body[k], now, m_bodyRegion[k], m_bodySeq[k], this);
         }
     };
     if (m_regionStep != step) check(1, data.length);
     else m_trail.ForEachMovedRange(m_regionSince, Trail::REGION_EDGE, check);
-    const Int2 tailNow = m_trail.CellsAt(m_trail.Count() - 1).region;
-    if (tailNow != m_tailRegion) m_tail->UpdateRegionTo(tailNow);
+    if (const Int2 now = m_trail.CellsAt(m_trail.Count() - 1).region; now != m_tailRegion)
+        CrossRegion(*m_tail, now, m_tailRegion, m_tailSeq, this);
     m_regionSince = m_trail.Laid();
     m_regionStep = step;
     m_trail.Settle(Trail::REGION_EDGE);

@@ -157,6 +157,9 @@ public:
     }
     // The region upkeep of every key node (what the node views do once per rendered frame).
     void UpdateKeyRegions(const Map::MapScript& map);
+    // One key node of this snake to region `now` (SnakeNode::UpdateRegionTo, once it checked that
+    // the node is a key node of a map and not there yet).
+    void MoveKeyNodeRegion(Entity::Snake::SnakeNode& node, Int2 now);
 
     // Reserved for the presentation (the snake's container object).
     void* viewSlot = nullptr;
