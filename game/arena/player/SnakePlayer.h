@@ -10,6 +10,7 @@
 // (the game manager calls it per rendered frame, or per arena step in multiplayer arenas).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -180,6 +181,17 @@ private:
     static std::size_t MirrorIndex(const Entity::Snake::SnakeNode& node) {
         return static_cast<std::size_t>(node.IsHead() ? 0 : node.Index());
     }
+    // Body ranges of the region upkeep (Trail::ForEachMovedRange), crossed in one loop.
+    struct BodyRanges {
+        static constexpr int SIZE = 32;
+        struct Range {
+            int lo;
+            int hi;
+        };
+        std::array<Range, SIZE> at;  // left unset: only the first `count` are read
+        int count = 0;
+    };
+    void CrossBodyRanges(BodyRanges& ranges, int step);
     void HandleMove();
     Trail::Cells CellsOf(Vec2 pos) const;
     void ResizeStep(int cnt, bool isReborn, bool addToNodesNum);
