@@ -17,7 +17,7 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size, FoodListPoo
     m_size = size;
     m_absPosition = {index.x * size.x, index.y * size.y};
     m_mapFood.clear();
-    m_nodeRefs.clear();
+    m_nodeFront = m_nodeEnd = 0;
     m_liveNodes = 0;
     m_slotCounts.clear();
     // Room for a crowded cell: the lists grow in a warm arena only past this. A cell of a larger
@@ -26,7 +26,8 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size, FoodListPoo
                       static_cast<int>(Constants::MAP_HEIGTH) / Map::MapScript::YNUM};
     const long long area = static_cast<long long>(size.x) * size.y;
     const auto scale = static_cast<std::size_t>(std::max(1LL, area / (static_cast<long long>(normal.x) * normal.y)));
-    m_nodeRefs.reserve(64 * scale + 128);
+    m_nodeRoom = static_cast<std::uint32_t>(64 * scale + 128);
+    m_nodeRefs.assign(m_nodeRoom, NodeRef{});
     m_slotCounts.reserve(16 + 4 * scale);
 }
 
@@ -50,12 +51,15 @@ void Region::DropSlotCount(std::size_t i) {
     m_slotCounts.pop_back();
 }
 
-void Region::TrimSnakeNodes(bool last) {
-    if (last) {
-        while (!m_nodeRefs.empty() && !m_nodeRefs.back().live) m_nodeRefs.pop_back();
-    } else {
+void Region::MakeRoomForSnakeNode() {
+    // Room from the dead before growing: a warm arena allocates nothing, and the store grows only
+    // when the living fill it, as the list did when every unbinding erased at once.
+    if (static_cast<std::uint32_t>(m_liveNodes) < m_nodeEnd) {
         CompactSnakeNodes();
+        return;
     }
+    m_nodeRoom = std::max<std::uint32_t>(16, m_nodeRoom * 2);
+    m_nodeRefs.resize(m_nodeRoom);
 }
 
 void Region::RecordBinding(Entity::Snake::SnakeNode& node, std::uint64_t seq, std::uint32_t at) {
@@ -71,16 +75,17 @@ std::vector<std::uint64_t> Region::SnakeNodeIds() const {
 }
 
 void Region::CompactSnakeNodes() {
-    std::size_t kept = 0;
-    while (kept < m_nodeRefs.size() && m_nodeRefs[kept].live) ++kept;
-    for (std::size_t i = kept + 1; i < m_nodeRefs.size(); ++i) {
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = m_nodeFront; i < m_nodeEnd; ++i) {
         if (!m_nodeRefs[i].live) continue;
-        NodeRef& ref = m_nodeRefs[kept] = m_nodeRefs[i];
-        if (ref.node != nullptr && ref.node->BindSeq() == ref.seq)
-            ref.node->RecordBinding(ref.seq, static_cast<std::uint32_t>(kept));
+        if (i != kept) {
+            NodeRef& ref = m_nodeRefs[kept] = m_nodeRefs[i];
+            if (ref.node != nullptr && ref.node->BindSeq() == ref.seq) ref.node->RecordBinding(ref.seq, kept);
+        }
         ++kept;
     }
-    m_nodeRefs.resize(kept);
+    m_nodeFront = 0;
+    m_nodeEnd = kept;
 }
 
 void Region::ReserveFoodKinds() {
@@ -169,20 +174,20 @@ std::uint64_t Region::getRandomFoodId() const {
 }
 
 void Region::unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq, std::uint32_t at) {
-    auto found = m_nodeRefs.end();
-    if (seq != 0 && at < m_nodeRefs.size()) {
+    const auto first = m_nodeRefs.begin() + m_nodeFront;
+    const auto last = m_nodeRefs.begin() + m_nodeEnd;
+    auto found = last;
+    if (seq != 0 && at >= m_nodeFront && at < m_nodeEnd) {
         NodeRef& ref = m_nodeRefs[at];
         if (ref.seq == seq && ref.live && ref.id == nodeID) found = m_nodeRefs.begin() + at;
     }
-    if (seq != 0 && found == m_nodeRefs.end()) {
-        const auto ref = std::lower_bound(m_nodeRefs.begin(), m_nodeRefs.end(), seq,
-                                          [](const NodeRef& r, std::uint64_t s) { return r.seq < s; });
-        if (ref != m_nodeRefs.end() && ref->seq == seq && ref->live && ref->id == nodeID) found = ref;
+    if (seq != 0 && found == last) {
+        const auto ref =
+            std::lower_bound(first, last, seq, [](const NodeRef& r, std::uint64_t s) { return r.seq < s; });
+        if (ref != last && ref->seq == seq && ref->live && ref->id == nodeID) found = ref;
     }
-    if (found == m_nodeRefs.end())
-        found = std::find_if(m_nodeRefs.begin(), m_nodeRefs.end(),
-                             [&](const NodeRef& r) { return r.live && r.id == nodeID; });
-    if (found != m_nodeRefs.end()) RemoveSnakeNodeAt(static_cast<std::size_t>(found - m_nodeRefs.begin()));
+    if (found == last) found = std::find_if(first, last, [&](const NodeRef& r) { return r.live && r.id == nodeID; });
+    if (found != last) RemoveSnakeNodeAt(static_cast<std::uint32_t>(found - m_nodeRefs.begin()));
 }
 
 }  // namespace Vermio::Game::Map

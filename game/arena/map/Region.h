@@ -74,7 +74,8 @@ public:
     // by returning false (and the call then returns false).
     template <typename Fn>
     bool ForEachSnakeNode(Fn&& fn) const {
-        for (const NodeRef& r : m_nodeRefs) {
+        for (std::uint32_t i = m_nodeFront; i < m_nodeEnd; ++i) {
+            const NodeRef& r = m_nodeRefs[i];
             if (!r.live) continue;
             if constexpr (std::is_same_v<decltype(fn(r)), bool>) {
                 if (!fn(r)) return false;
@@ -104,11 +105,11 @@ private:
     std::uint64_t PushSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node, Player::SnakePlayer* owner,
                                 int slot);
     // The entry of an unbinding, found: marked dead, counts and the node's binding kept.
-    void RemoveSnakeNodeAt(std::size_t at);
+    void RemoveSnakeNodeAt(std::uint32_t at);
     // The rare parts of both, out of line.
     void AddSlotCount(int slot);
     void DropSlotCount(std::size_t i);
-    void TrimSnakeNodes(bool last);
+    void MakeRoomForSnakeNode();
     void PushFood(FoodList& list, std::uint64_t foodId, Vec2 pos);
     // The node's record of its binding and its owner's mirror of it, kept in step.
     static void RecordBinding(Entity::Snake::SnakeNode& node, std::uint64_t seq, std::uint32_t at);
@@ -129,9 +130,15 @@ private:
     std::vector<FoodList> m_spareFoodLists;
     FoodListPool* m_foodPool = nullptr;
     // An unbound entry only leaves its mark (no move of the entries after it: a snake's nodes
-    // leave a region mostly in the order they came in, from the front of the list); the list is
-    // compacted, order kept, once the dead outnumber the living.
+    // leave a region mostly in the order they came in, from the front of the list). The list is
+    // [m_nodeFront, m_nodeEnd) of a store of m_nodeRoom entries: the front moves past the dead at
+    // the front, the end back past the dead at the end. It is compacted, order kept, to the start
+    // of the store once the dead in it outnumber the living, or when it reaches the end of the
+    // store with dead entries; it grows only when the living fill the store.
     std::vector<NodeRef> m_nodeRefs;
+    std::uint32_t m_nodeFront = 0;
+    std::uint32_t m_nodeEnd = 0;
+    std::uint32_t m_nodeRoom = 0;
     int m_liveNodes = 0;
     std::vector<SlotCount> m_slotCounts;
     std::size_t m_lastSlotCount = 0;
@@ -144,13 +151,10 @@ private:
 
 inline std::uint64_t Region::PushSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node,
                                            Player::SnakePlayer* owner, int slot) {
-    // Room from the dead before growing: a warm arena allocates nothing, and the list grows only
-    // when the living fill it, as it did when every unbinding erased at once.
-    if (m_nodeRefs.size() == m_nodeRefs.capacity() && static_cast<std::size_t>(m_liveNodes) < m_nodeRefs.size())
-        CompactSnakeNodes();
+    if (m_nodeEnd == m_nodeRoom) MakeRoomForSnakeNode();
     const std::uint64_t seq = ++s_bindSeq;
-    if (node != nullptr) node->RecordBinding(seq, static_cast<std::uint32_t>(m_nodeRefs.size()));
-    m_nodeRefs.push_back({nodeID, seq, node, owner, slot, true});
+    if (node != nullptr) node->RecordBinding(seq, m_nodeEnd);
+    m_nodeRefs[m_nodeEnd++] = {nodeID, seq, node, owner, slot, true};
     ++m_liveNodes;
     if (m_lastSlotCount < m_slotCounts.size() && m_slotCounts[m_lastSlotCount].slot == slot)
         ++m_slotCounts[m_lastSlotCount].count;
@@ -158,7 +162,7 @@ inline std::uint64_t Region::PushSnakeNode(std::uint64_t nodeID, Entity::Snake::
     return seq;
 }
 
-inline void Region::RemoveSnakeNodeAt(std::size_t at) {
+inline void Region::RemoveSnakeNodeAt(std::uint32_t at) {
     NodeRef& ref = m_nodeRefs[at];
     if (ref.node != nullptr && ref.node->BindSeq() == ref.seq) RecordBinding(*ref.node, 0, ref.node->BindAt());
     if (const std::size_t i = SlotCountAt(ref.slot); i < m_slotCounts.size() && --m_slotCounts[i].count == 0)
@@ -166,9 +170,17 @@ inline void Region::RemoveSnakeNodeAt(std::size_t at) {
     // A dead entry keeps its node and owner: no reader looks at them.
     ref.live = false;
     --m_liveNodes;
-    const bool last = at + 1 == m_nodeRefs.size();
-    if (last || (static_cast<std::size_t>(m_liveNodes) * 2 < m_nodeRefs.size() && m_nodeRefs.size() >= 32))
-        TrimSnakeNodes(last);
+    // The first and the last entry of a list are live.
+    if (at == m_nodeFront) {
+        do ++m_nodeFront;
+        while (m_nodeFront < m_nodeEnd && !m_nodeRefs[m_nodeFront].live);
+        if (m_nodeFront == m_nodeEnd) m_nodeFront = m_nodeEnd = 0;
+    } else if (at + 1 == m_nodeEnd) {
+        do --m_nodeEnd;
+        while (!m_nodeRefs[m_nodeEnd - 1].live);
+    } else if (static_cast<std::uint32_t>(m_liveNodes) * 2 < m_nodeEnd - m_nodeFront && m_nodeEnd - m_nodeFront >= 32) {
+        CompactSnakeNodes();
+    }
 }
 
 inline std::uint64_t Region::MoveSnakeNode(Region* from, Region* to, Entity::Snake::SnakeNode& node,
@@ -180,7 +192,8 @@ inline std::uint64_t Region::MoveSnakeNode(Region* from, Region* to, Entity::Sna
     if (from != nullptr) {
         // Mostly where the node's record says; else as any unbinding finds it.
         const std::vector<NodeRef>& refs = from->m_nodeRefs;
-        if (oldSeq != 0 && oldAt < refs.size() && refs[oldAt].seq == oldSeq && refs[oldAt].live && refs[oldAt].id == id)
+        if (oldSeq != 0 && oldAt < from->m_nodeEnd && refs[oldAt].seq == oldSeq && refs[oldAt].live &&
+            refs[oldAt].id == id)
             from->RemoveSnakeNodeAt(oldAt);
         else from->unbindSnakeNode(id, oldSeq, oldAt);
     }
