@@ -494,15 +494,19 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
     if (const Int2 now = m_trail.CellsAt(0).region; now != m_bodyRegion[0])
         CrossRegion(*m_head, now, m_bodyRegion[0], m_bodySeq[0], this);
     const int step = KeyStepOf(data);
-    // The ranges are gathered first and crossed in one loop, head to tail as before.
-    BodyRanges ranges;
-    const auto gather = [&](int lo, int hi) {
-        if (ranges.count == BodyRanges::SIZE) CrossBodyRanges(ranges, step);
-        ranges.at[static_cast<std::size_t>(ranges.count++)] = {lo, hi};
+    // The nodes that crossed are gathered first and moved in one loop, head to tail as before.
+    Crossings crossings;
+    const auto gather = [&](int k) {
+        if (m_trail.CellsAt(k).region == m_bodyRegion[static_cast<std::size_t>(k)]) return;
+        if (crossings.count == Crossings::SIZE) CrossBody(crossings);
+        crossings.at[static_cast<std::size_t>(crossings.count++)] = k;
     };
-    if (m_regionStep != step) gather(1, data.length);
-    else m_trail.ForEachMovedRange(m_regionSince, Trail::REGION_EDGE, gather);
-    CrossBodyRanges(ranges, step);
+    if (m_regionStep != step) {
+        for (int k = step; k <= data.length; k += step) gather(k);
+    } else {
+        m_trail.ForEachMovedKeyNode(m_regionSince, Trail::REGION_EDGE, step, gather);
+    }
+    CrossBody(crossings);
     if (const Int2 now = m_trail.CellsAt(m_trail.Count() - 1).region; now != m_tailRegion)
         CrossRegion(*m_tail, now, m_tailRegion, m_tailSeq, this);
     m_regionSince = m_trail.Laid();
@@ -510,16 +514,12 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
     m_trail.Settle(Trail::REGION_EDGE);
 }
 
-void SnakePlayer::CrossBodyRanges(BodyRanges& ranges, int step) {
-    for (int r = 0; r < ranges.count; ++r) {
-        const auto [lo, hi] = ranges.at[static_cast<std::size_t>(r)];
-        for (int i = (lo + step - 1) / step * step; i <= hi; i += step) {
-            const auto k = static_cast<std::size_t>(i);
-            if (const Int2 now = m_trail.CellsAt(i).region; now != m_bodyRegion[k])
-                CrossRegion(*m_body[k], now, m_bodyRegion[k], m_bodySeq[k], this);
-        }
+void SnakePlayer::CrossBody(Crossings& crossings) {
+    for (int n = 0; n < crossings.count; ++n) {
+        const auto k = static_cast<std::size_t>(crossings.at[static_cast<std::size_t>(n)]);
+        CrossRegion(*m_body[k], m_trail.CellsAt(static_cast<int>(k)).region, m_bodyRegion[k], m_bodySeq[k], this);
     }
-    ranges.count = 0;
+    crossings.count = 0;
 }
 
 void SnakePlayer::releaseOneNode(SnakeNode* node) {

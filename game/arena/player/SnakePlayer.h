@@ -181,17 +181,13 @@ private:
     static std::size_t MirrorIndex(const Entity::Snake::SnakeNode& node) {
         return static_cast<std::size_t>(node.IsHead() ? 0 : node.Index());
     }
-    // Body ranges of the region upkeep (Trail::ForEachMovedRange), crossed in one loop.
-    struct BodyRanges {
-        static constexpr int SIZE = 32;
-        struct Range {
-            int lo;
-            int hi;
-        };
-        std::array<Range, SIZE> at;  // left unset: only the first `count` are read
+    // Body nodes that crossed into another region, gathered by the upkeep and moved in one loop.
+    struct Crossings {
+        static constexpr int SIZE = 64;
+        std::array<int, SIZE> at;  // left unset: only the first `count` are read
         int count = 0;
     };
-    void CrossBodyRanges(BodyRanges& ranges, int step);
+    void CrossBody(Crossings& crossings);
     void HandleMove();
     Trail::Cells CellsOf(Vec2 pos) const;
     void ResizeStep(int cnt, bool isReborn, bool addToNodesNum);

@@ -86,11 +86,17 @@ public:
     // are on a point of the same cell as then.
     template <typename Fn>
     void ForEachMovedRange(std::uint64_t since, unsigned kind, Fn&& fn) const;
+    // The same for a reader that keeps every step-th body node: fn(k) for each multiple k of
+    // `step` in those ranges, rising, each once.
+    template <typename Fn>
+    void ForEachMovedKeyNode(std::uint64_t since, unsigned kind, int step, Fn&& fn) const;
     // The reader of `kind` is up to date: edits before now concern it no more.
     void Settle(unsigned kind) { m_editedUpTo[kind - 1] = 0; }
 
 private:
     std::size_t Index(int k) const { return (m_first + static_cast<std::uint32_t>(k)) & m_mask; }
+    // The body nodes 1..CleanBody() whose cell only the edges can have changed since `since`.
+    int CleanBody(std::uint64_t since, unsigned kind) const;
     void Grow(std::size_t minimum);
     void NoteEdit(int before);
 
@@ -129,13 +135,11 @@ private:
     Vec2 m_tailDirection;
 };
 
-template <typename Fn>
-void Trail::ForEachMovedRange(std::uint64_t since, unsigned kind, Fn&& fn) const {
-    const int last = m_count - 2;
-    if (last < 1) return;
+inline int Trail::CleanBody(std::uint64_t since, unsigned kind) const {
     // Node k sat on point since - k, which lies at chain position k + moved now. It kept its
     // cell when that point is still in the body and untouched by edits, and no edge lies
     // between positions k and k + moved.
+    const int last = m_count - 2;
     const std::uint64_t moved = m_laid - since;
     int clean = 0;  // nodes up to here can be settled by the edges
     if (since <= m_laid && moved < static_cast<std::uint64_t>(last)) clean = last - static_cast<int>(moved);
@@ -143,6 +147,14 @@ void Trail::ForEachMovedRange(std::uint64_t since, unsigned kind, Fn&& fn) const
     if (edited >= since) clean = 0;
     else if (edited > 0 && since - edited <= static_cast<std::uint64_t>(clean))
         clean = static_cast<int>(since - edited) - 1;
+    return clean;
+}
+
+template <typename Fn>
+void Trail::ForEachMovedRange(std::uint64_t since, unsigned kind, Fn&& fn) const {
+    const int last = m_count - 2;
+    if (last < 1) return;
+    const int clean = CleanBody(since, kind);
     int lo = 0, hi = -1;  // the range being gathered
     const EdgeRing& ring = m_edges[kind - 1];
     const std::size_t mask = ring.at.size() - 1;
@@ -170,6 +182,36 @@ void Trail::ForEachMovedRange(std::uint64_t since, unsigned kind, Fn&& fn) const
         hi = last;
     }
     if (hi >= lo) fn(lo, hi);
+}
+
+template <typename Fn>
+void Trail::ForEachMovedKeyNode(std::uint64_t since, unsigned kind, int step, Fn&& fn) const {
+    const int last = m_count - 2;
+    if (last < 1) return;
+    const int clean = CleanBody(since, kind);
+    // Each edge's range on its own (they rise), without the multiples already given. An edge
+    // lies between chain positions d and d + 1 now, and between d - moved and d - moved + 1 at
+    // `since` (clean > 0: moved is less than the body).
+    int next = step;  // the smallest multiple not given yet
+    const EdgeRing& ring = m_edges[kind - 1];
+    if (clean > 0 && ring.count > 0) {
+        const std::uint32_t* at = ring.at.data();
+        const std::size_t mask = ring.at.size() - 1;
+        const auto laid = static_cast<std::uint32_t>(m_laid - m_edgeBase);
+        const auto moved = static_cast<std::uint32_t>(m_laid - since);
+        std::size_t i = static_cast<std::size_t>(ring.end - 1) & mask;
+        for (std::size_t n = ring.count; n > 0; --n, i = (i - 1) & mask) {
+            const std::uint32_t d = laid - at[i];
+            if (d == 0) continue;  // the head's own point: no body node reached it
+            const int first = d > moved ? static_cast<int>(d - moved) + 1 : 1;
+            if (first > clean) break;  // older edges lie further back
+            const int b = d < static_cast<std::uint32_t>(clean) ? static_cast<int>(d) : clean;
+            int k = std::max(next, (first + step - 1) / step * step);
+            for (; k <= b; k += step) fn(k);
+            next = std::max(next, k);
+        }
+    }
+    for (int k = std::max(next, (clean + step) / step * step); k <= last; k += step) fn(k);
 }
 
 }  // namespace Vermio::Game::Player
