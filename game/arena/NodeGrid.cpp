@@ -57,10 +57,9 @@ void NodeGrid::RemoveAt(int slot, int ref) {
     r.index = -1;
 }
 
-void NodeGrid::Place(int slot, int ref, int cell) {
+void NodeGrid::Place(int slot, int ref, int chain, int cell) {
     const Ref& r = m_slots[static_cast<std::size_t>(slot)].refs[static_cast<std::size_t>(ref)];
     if (r.cell == cell) return;
-    const int chain = m_cells[static_cast<std::size_t>(r.cell)][static_cast<std::size_t>(r.index)].chain;
     RemoveAt(slot, ref);
     Add(slot, ref, chain, cell);
 }
@@ -136,11 +135,12 @@ void NodeGrid::Update(const std::vector<Player::SnakePlayer*>& snakes) {
             state.refs.emplace_back();
             Add(s->slot, body + 1, -1, trail.CellsAt(trail.Count() - 1).grid);
         }
-        Place(s->slot, 0, trail.CellsAt(0).grid);
+        Place(s->slot, 0, 0, trail.CellsAt(0).grid);
         trail.ForEachMovedRange(state.since, Player::Trail::GRID_EDGE, [&](int lo, int hi) {
-            for (int j = (lo + step - 1) / step; j * step <= hi; ++j) Place(s->slot, j, trail.CellsAt(j * step).grid);
+            for (int j = (lo + step - 1) / step; j * step <= hi; ++j)
+                Place(s->slot, j, j * step, trail.CellsAt(j * step).grid);
         });
-        Place(s->slot, body + 1, trail.CellsAt(trail.Count() - 1).grid);
+        Place(s->slot, body + 1, -1, trail.CellsAt(trail.Count() - 1).grid);
         state.since = trail.Laid();
         s->SettleTrail(Player::Trail::GRID_EDGE);
     }

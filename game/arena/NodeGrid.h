@@ -81,7 +81,7 @@ private:
     void Add(int slot, int ref, int chain, int cell);
     int RefOf(const Entry& e) const;
     void RemoveAt(int slot, int ref);
-    void Place(int slot, int ref, int cell);  // moves the entry when the cell changed
+    void Place(int slot, int ref, int chain, int cell);  // moves the entry when the cell changed
     void Rebuild(Player::SnakePlayer& s, SlotState& state);
 
     int m_w = 1, m_h = 1;
