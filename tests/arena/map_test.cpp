@@ -63,6 +63,21 @@ TEST_F(MapTest, ScreenBlockOrder) {
     EXPECT_EQ(regions.size(), 99);
     EXPECT_EQ(regions[0]->getIndexPosition(), (Int2{7, 5}));
     EXPECT_EQ(regions[98]->getIndexPosition(), (Int2{17, 13}));
+    // Blocks cut by the far edges or lying off the map: the cells on it, in the same order.
+    struct Case {
+        Int2 centre;
+        Int2 from, to;  // the cells expected (to < from: none)
+    };
+    for (const Case& c : {Case{{25, 17}, {20, 13}, {25, 17}}, Case{{28, 3}, {23, 0}, {25, 7}},
+                          Case{{-20, 3}, {0, 0}, {-1, -1}}, Case{{4, 30}, {0, 0}, {-1, -1}}}) {
+        gm.getMap()->getScreenRegions(c.centre, regions);
+        std::vector<Int2> expected;
+        for (int x = c.from.x; x <= c.to.x; ++x)
+            for (int y = c.from.y; y <= c.to.y; ++y) expected.push_back({x, y});
+        std::vector<Int2> got;
+        for (const Map::Region* r : regions) got.push_back(r->getIndexPosition());
+        EXPECT_EQ(got, expected) << c.centre.x << "," << c.centre.y;
+    }
 }
 
 TEST_F(MapTest, AroundOrder) {

@@ -55,9 +55,16 @@ Int2 MapScript::getRegionIndexPosition(Vec2 point) const {
 
 void MapScript::getScreenRegions(Int2 index, ScreenRegions& out) {
     out.count = 0;
-    for (int x = index.x - XNUM_HALF_SCREEN; x <= index.x + XNUM_HALF_SCREEN; ++x)
-        for (int y = index.y - YNUM_HALF_SCREEN; y <= index.y + YNUM_HALF_SCREEN; ++y)
-            if (Region* r = getRegionByIndexPosition({x, y})) out.push(r);
+    if (m_regions.empty()) return;
+    // The block's part that lies on the map, without asking for each cell.
+    const int x0 = std::max(index.x - XNUM_HALF_SCREEN, 0);
+    const int x1 = std::min(index.x + XNUM_HALF_SCREEN, XNUM - 1);
+    const int y0 = std::max(index.y - YNUM_HALF_SCREEN, 0);
+    const int y1 = std::min(index.y + YNUM_HALF_SCREEN, YNUM - 1);
+    for (int x = x0; x <= x1; ++x) {
+        Region* column = &m_regions[static_cast<std::size_t>(x) * YNUM];
+        for (int y = y0; y <= y1; ++y) out.push(column + y);
+    }
 }
 
 void MapScript::getAroundRegions(Int2 index, AroundRegions& out) {

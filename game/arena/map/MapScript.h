@@ -54,8 +54,10 @@ public:
 
     Int2 getRegionIndexPosition(Vec2 point) const;
     // Inline: the region upkeep asks twice for every key node that crosses a region boundary.
+    // (A negative index is a large unsigned one.)
     Region* getRegionByIndexPosition(Int2 index) {
-        if (index.x < 0 || index.x >= XNUM || index.y < 0 || index.y >= YNUM || m_regions.empty()) return nullptr;
+        if (static_cast<unsigned>(index.x) >= XNUM || static_cast<unsigned>(index.y) >= YNUM || m_regions.empty())
+            return nullptr;
         return &m_regions[static_cast<std::size_t>(index.x) * YNUM + static_cast<std::size_t>(index.y)];
     }
     Region* getRegion(Vec2 point) { return getRegionByIndexPosition(getRegionIndexPosition(point)); }
