@@ -104,8 +104,9 @@ private:
     // Appends the entry of a binding made now; `node` gets its record (not its owner's mirror).
     std::uint64_t PushSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node, Player::SnakePlayer* owner,
                                 int slot);
-    // The entry of an unbinding, found: marked dead, counts and the node's binding kept.
-    void RemoveSnakeNodeAt(std::uint32_t at);
+    // The entry of an unbinding, found: marked dead, counts and the node's binding kept
+    // (`rebound`: the node was bound elsewhere just now, its record is the new binding's).
+    void RemoveSnakeNodeAt(std::uint32_t at, bool rebound = false);
     // The rare parts of both, out of line.
     void AddSlotCount(int slot);
     void DropSlotCount(std::size_t i);
@@ -162,9 +163,10 @@ inline std::uint64_t Region::PushSnakeNode(std::uint64_t nodeID, Entity::Snake::
     return seq;
 }
 
-inline void Region::RemoveSnakeNodeAt(std::uint32_t at) {
+inline void Region::RemoveSnakeNodeAt(std::uint32_t at, bool rebound) {
     NodeRef& ref = m_nodeRefs[at];
-    if (ref.node != nullptr && ref.node->BindSeq() == ref.seq) RecordBinding(*ref.node, 0, ref.node->BindAt());
+    if (!rebound && ref.node != nullptr && ref.node->BindSeq() == ref.seq)
+        RecordBinding(*ref.node, 0, ref.node->BindAt());
     if (const std::size_t i = SlotCountAt(ref.slot); i < m_slotCounts.size() && --m_slotCounts[i].count == 0)
         DropSlotCount(i);
     // A dead entry keeps its node and owner: no reader looks at them.
@@ -190,11 +192,11 @@ inline std::uint64_t Region::MoveSnakeNode(Region* from, Region* to, Entity::Sna
     const std::uint64_t id = node.GlobalId();
     if (to != nullptr) to->PushSnakeNode(id, &node, owner, slot);
     if (from != nullptr) {
-        // Mostly where the node's record says; else as any unbinding finds it.
+        // Mostly where the node's record says (every entry of the list has a binding of its own,
+        // so the binding alone tells); else as any unbinding finds it.
         const std::vector<NodeRef>& refs = from->m_nodeRefs;
-        if (oldSeq != 0 && oldAt < from->m_nodeEnd && refs[oldAt].seq == oldSeq && refs[oldAt].live &&
-            refs[oldAt].id == id)
-            from->RemoveSnakeNodeAt(oldAt);
+        if (oldAt < from->m_nodeEnd && refs[oldAt].seq == oldSeq && refs[oldAt].live)
+            from->RemoveSnakeNodeAt(oldAt, to != nullptr);
         else from->unbindSnakeNode(id, oldSeq, oldAt);
     }
     return node.BindSeq();
