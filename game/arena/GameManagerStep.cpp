@@ -350,8 +350,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
     // The literal walk when the index cannot stand in for it: a region lists nodes of no
     // known snake (or a test asks for it).
     bool literal = m_literalTouch || !m_inSecondPass;
-    for (int a = 0; a < around.size() && !literal; ++a)
-        for (const Map::Region::SlotCount& c : around[a]->SlotCounts()) literal |= c.slot < 0;
+    for (int a = 0; a < around.size() && !literal; ++a) literal = around[a]->HasNodesOfNoSnake();
     if (literal) {
         TouchAroundLiteral(s, r, around);
         return;

@@ -169,7 +169,8 @@ TEST_F(MapTest, RegionFoodListOutgrowingItsRoomKeepsItsItems) {
 // wrong place, by an unbound or another entry's binding, by id alone, or of an id not listed),
 // while entries leave from the front (a snake moving on), at random or from the back, and the
 // list grows past its reserved room. Half the entries carry a node, whose binding and place the
-// list keeps current through its compactions.
+// list keeps current through its compactions. None has a snake: the list knows it has such nodes
+// exactly while it has any.
 TEST_F(MapTest, RegionNodeListKeepsBindingOrderThroughUnbindings) {
     struct Entry {
         std::uint64_t id;
@@ -249,6 +250,10 @@ TEST_F(MapTest, RegionNodeListKeepsBindingOrderThroughUnbindings) {
             }
             ASSERT_EQ(listed(r), model) << "after operation " << op;
             ASSERT_EQ(r.getAllSnakeNodeNum(), static_cast<int>(model.size()));
+            bool noSnake = false;
+            for (const Region::SlotCount& c : r.SlotCounts()) noSnake |= c.slot < 0;
+            ASSERT_EQ(r.HasNodesOfNoSnake(), noSnake);
+            ASSERT_EQ(noSnake, !model.empty());  // no entry here has a snake
             for (const Entry& m : model) {
                 if (m.node != nullptr) {
                     ASSERT_EQ(m.node->BindSeq(), m.seq);

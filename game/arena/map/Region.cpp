@@ -20,6 +20,7 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size, FoodListPoo
     m_nodeFront = m_nodeEnd = 0;
     m_liveNodes = 0;
     m_slotCounts.clear();
+    m_nodesOfNoSnake = false;
     // Room for a crowded cell: the lists grow in a warm arena only past this. A cell of a larger
     // map covers more ground and holds proportionally more nodes.
     const Int2 normal{static_cast<int>(Constants::MAP_WIDTH) / Map::MapScript::XNUM,
@@ -44,9 +45,11 @@ void Region::AddSlotCount(int slot) {
     }
     m_lastSlotCount = m_slotCounts.size();
     m_slotCounts.push_back({slot, 1});
+    if (slot < 0) m_nodesOfNoSnake = true;
 }
 
 void Region::DropSlotCount(std::size_t i) {
+    if (m_slotCounts[i].slot < 0) m_nodesOfNoSnake = false;
     m_slotCounts[i] = m_slotCounts.back();
     m_slotCounts.pop_back();
 }

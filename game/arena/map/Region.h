@@ -94,6 +94,9 @@ public:
         int count = 0;
     };
     const std::vector<SlotCount>& SlotCounts() const { return m_slotCounts; }
+    // Whether SlotCounts() has the entry of slot -1, without a walk (the touch scan asks it of
+    // every region around every head).
+    bool HasNodesOfNoSnake() const { return m_nodesOfNoSnake; }
 
     Int2 getIndexPosition() const { return m_indexPosition; }
     Int2 getSize() const { return m_size; }
@@ -143,6 +146,7 @@ private:
     int m_liveNodes = 0;
     std::vector<SlotCount> m_slotCounts;
     std::size_t m_lastSlotCount = 0;
+    bool m_nodesOfNoSnake = false;
     static inline std::uint64_t s_bindSeq = 0;
     Data::GameContext* m_context = nullptr;
     Int2 m_indexPosition;
