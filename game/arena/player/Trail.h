@@ -200,15 +200,32 @@ void Trail::ForEachMovedKeyNode(std::uint64_t since, unsigned kind, int step, Fn
         const auto laid = static_cast<std::uint32_t>(m_laid - m_edgeBase);
         const auto moved = static_cast<std::uint32_t>(m_laid - since);
         std::size_t i = static_cast<std::size_t>(ring.end - 1) & mask;
-        for (std::size_t n = ring.count; n > 0; --n, i = (i - 1) & mask) {
-            const std::uint32_t d = laid - at[i];
-            if (d == 0) continue;  // the head's own point: no body node reached it
-            const int first = d > moved ? static_cast<int>(d - moved) + 1 : 1;
-            if (first > clean) break;  // older edges lie further back
-            const int b = d < static_cast<std::uint32_t>(clean) ? static_cast<int>(d) : clean;
-            int k = std::max(next, (first + step - 1) / step * step);
-            for (; k <= b; k += step) fn(k);
-            next = std::max(next, k);
+        if (moved < static_cast<std::uint32_t>(step)) {
+            // At most one multiple an edge: the largest one up to d, when it is past d - moved.
+            const std::uint32_t farthest = static_cast<std::uint32_t>(clean) + moved - 1;
+            int given = 0;
+            for (std::size_t n = ring.count; n > 0; --n, i = (i - 1) & mask) {
+                const std::uint32_t d = laid - at[i];
+                if (d > farthest) break;  // older edges lie further back
+                const std::uint32_t rest = d % static_cast<std::uint32_t>(step);
+                const int k = static_cast<int>(d - rest);
+                if (rest < moved && k > given && k <= clean) {
+                    fn(k);
+                    given = k;
+                }
+            }
+            next = std::max(next, given + step);
+        } else {
+            for (std::size_t n = ring.count; n > 0; --n, i = (i - 1) & mask) {
+                const std::uint32_t d = laid - at[i];
+                if (d == 0) continue;  // the head's own point: no body node reached it
+                const int first = d > moved ? static_cast<int>(d - moved) + 1 : 1;
+                if (first > clean) break;  // older edges lie further back
+                const int b = d < static_cast<std::uint32_t>(clean) ? static_cast<int>(d) : clean;
+                int k = std::max(next, (first + step - 1) / step * step);
+                for (; k <= b; k += step) fn(k);
+                next = std::max(next, k);
+            }
         }
     }
     for (int k = std::max(next, (clean + step) / step * step); k <= last; k += step) fn(k);
