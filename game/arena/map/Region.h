@@ -177,13 +177,17 @@ inline void Region::RemoveSnakeNodeAt(std::uint32_t at, bool rebound) {
     ref.live = false;
     --m_liveNodes;
     // The first and the last entry of a list are live.
+    const NodeRef* refs = m_nodeRefs.data();
     if (at == m_nodeFront) {
-        do ++m_nodeFront;
-        while (m_nodeFront < m_nodeEnd && !m_nodeRefs[m_nodeFront].live);
-        if (m_nodeFront == m_nodeEnd) m_nodeFront = m_nodeEnd = 0;
+        std::uint32_t front = at + 1;
+        const std::uint32_t end = m_nodeEnd;
+        while (front < end && !refs[front].live) ++front;
+        if (front == end) m_nodeFront = m_nodeEnd = 0;
+        else m_nodeFront = front;
     } else if (at + 1 == m_nodeEnd) {
-        do --m_nodeEnd;
-        while (!m_nodeRefs[m_nodeEnd - 1].live);
+        std::uint32_t end = at;
+        while (!refs[end - 1].live) --end;
+        m_nodeEnd = end;
     } else if (static_cast<std::uint32_t>(m_liveNodes) * 2 < m_nodeEnd - m_nodeFront && m_nodeEnd - m_nodeFront >= 32) {
         CompactSnakeNodes();
     }

@@ -515,9 +515,14 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
 }
 
 void SnakePlayer::CrossBody(Crossings& crossings) {
+    // The tables' bases once: the crossings' stores could otherwise alias them.
+    SnakeNode* const* body = m_body.data();
+    Int2* regions = m_bodyRegion.data();
+    std::uint64_t* seqs = m_bodySeq.data();
     for (int n = 0; n < crossings.count; ++n) {
-        const auto k = static_cast<std::size_t>(crossings.at[static_cast<std::size_t>(n)]);
-        CrossRegion(*m_body[k], m_trail.CellsAt(static_cast<int>(k)).region, m_bodyRegion[k], m_bodySeq[k], this);
+        const int k = crossings.at[static_cast<std::size_t>(n)];
+        const auto i = static_cast<std::size_t>(k);
+        CrossRegion(*body[i], m_trail.CellsAt(k).region, regions[i], seqs[i], this);
     }
     crossings.count = 0;
 }
