@@ -136,8 +136,10 @@ void Region::PushFood(FoodList& list, std::uint64_t foodId, Vec2 pos) {
 void Region::unbindFood(int foodtype, std::uint64_t foodId) {
     for (FoodList& list : m_mapFood) {
         if (list.type != foodtype) continue;
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < list.ids.size(); ++i) {
+        // The items before the first occurrence stay where they are.
+        std::size_t kept =
+            static_cast<std::size_t>(std::find(list.ids.begin(), list.ids.end(), foodId) - list.ids.begin());
+        for (std::size_t i = kept; i < list.ids.size(); ++i) {
             if (list.ids[i] == foodId) continue;
             list.ids[kept] = list.ids[i];
             list.positions[kept] = list.positions[i];
