@@ -4,13 +4,16 @@
 
 namespace Vermio::Game::Entity::Factory {
 
+std::vector<IRecyclableObject*>& Recycler::StackOf(std::string_view type) {
+    auto found = m_poolIdleObject.find(type);
+    if (found == m_poolIdleObject.end())
+        found = m_poolIdleObject.emplace(std::string(type), std::vector<IRecyclableObject*>{}).first;
+    return found->second;
+}
+
 void Recycler::Push(IRecyclableObject* obj) {
     if (obj == nullptr) return;
-    Pool& pool = m_poolIdleObject;
-    const std::string_view type = obj->GetRecycleType();
-    auto found = pool.find(type);
-    if (found == pool.end()) found = pool.emplace(std::string(type), std::vector<IRecyclableObject*>{}).first;
-    found->second.push_back(obj);
+    StackOf(obj->GetRecycleType()).push_back(obj);
 }
 
 IRecyclableObject* Recycler::Pop(std::string_view type) {
@@ -34,20 +37,14 @@ void Recycler::Made(std::string_view type, std::size_t count) {
     auto made = m_made.find(type);
     if (made == m_made.end()) made = m_made.emplace(std::string(type), 0).first;
     made->second += count;
-    auto found = m_poolIdleObject.find(type);
-    if (found == m_poolIdleObject.end())
-        found = m_poolIdleObject.emplace(std::string(type), std::vector<IRecyclableObject*>{}).first;
-    std::vector<IRecyclableObject*>& stack = found->second;
+    std::vector<IRecyclableObject*>& stack = StackOf(type);
     if (stack.capacity() < made->second) stack.reserve(std::max(made->second, 2 * stack.capacity()));
 }
 
 void Recycler::PushBottom(const std::vector<IRecyclableObject*>& objects) {
     if (objects.empty()) return;
-    Pool& pool = m_poolIdleObject;
-    const std::string_view type = objects.front()->GetRecycleType();
-    auto found = pool.find(type);
-    if (found == pool.end()) found = pool.emplace(std::string(type), std::vector<IRecyclableObject*>{}).first;
-    found->second.insert(found->second.begin(), objects.begin(), objects.end());
+    std::vector<IRecyclableObject*>& stack = StackOf(objects.front()->GetRecycleType());
+    stack.insert(stack.begin(), objects.begin(), objects.end());
 }
 
 std::size_t Recycler::IdleCount(std::string_view type) const {

@@ -27,6 +27,7 @@ public:
 
 private:
     using Pool = std::map<std::string, std::vector<IRecyclableObject*>, std::less<>>;
+    std::vector<IRecyclableObject*>& StackOf(std::string_view type);  // made empty when new
     Pool m_poolIdleObject;
     std::map<std::string, std::size_t, std::less<>> m_made;  // by type, made since Release
 };

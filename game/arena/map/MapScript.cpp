@@ -34,10 +34,7 @@ void MapScript::initData(bool isLobby, Data::GameContext* context) {
     for (Region& r : m_regions) r.ReserveFoodKinds();
     // Big food lists for the cells where big snakes die: a few per normal cell's worth of ground
     // (a larger map's cells hold proportionally more food), each well past a fresh list's room.
-    const long long normalArea = static_cast<long long>(Constants::MAP_WIDTH / XNUM) * (Constants::MAP_HEIGTH / YNUM);
-    const long long area = static_cast<long long>(m_regionSize.x) * m_regionSize.y;
-    const auto scale = static_cast<std::size_t>(std::max(1LL, area / std::max(1LL, normalArea)));
-    m_bigFoodLists.assign(8 * scale, Region::FoodList{});
+    m_bigFoodLists.assign(8 * NormalCellsIn(m_regionSize), Region::FoodList{});
     for (Region::FoodList& list : m_bigFoodLists) {
         list.ids.reserve(BIG_FOOD_LIST);
         list.positions.reserve(BIG_FOOD_LIST);

@@ -10,12 +10,14 @@
 // multiplayer arenas the arena step drives them with its own 20 ms clock.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "arena/data/ArenaMath.h"
+#include "arena/data/Constants.h"
 #include "arena/data/GameDefine.h"
 #include "arena/map/Region.h"
 
@@ -52,6 +54,13 @@ public:
     // Called by CreateGame right after the map is loaded: the region grid and the timers.
     void initData(bool isLobby, Data::GameContext* context);
 
+    // How many cells of the normal map's size a cell of `size` covers (at least one): a larger
+    // map's cells hold proportionally more, and the reserves follow.
+    static std::size_t NormalCellsIn(Int2 size) {
+        const long long normal = static_cast<long long>(static_cast<int>(Constants::MAP_WIDTH) / XNUM) *
+                                 (static_cast<int>(Constants::MAP_HEIGTH) / YNUM);
+        return static_cast<std::size_t>(std::max(1LL, static_cast<long long>(size.x) * size.y / normal));
+    }
     Int2 getRegionIndexPosition(Vec2 point) const;
     // Inline: the region upkeep asks twice for every key node that crosses a region boundary.
     // (A negative index is a large unsigned one.)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "arena/data/Constants.h"
 #include "arena/data/GameContext.h"
 #include "arena/entity/SnakeNode.h"
 #include "arena/map/MapScript.h"
@@ -23,10 +22,7 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size, FoodListPoo
     m_nodesOfNoSnake = false;
     // Room for a crowded cell: the lists grow in a warm arena only past this. A cell of a larger
     // map covers more ground and holds proportionally more nodes.
-    const Int2 normal{static_cast<int>(Constants::MAP_WIDTH) / Map::MapScript::XNUM,
-                      static_cast<int>(Constants::MAP_HEIGTH) / Map::MapScript::YNUM};
-    const long long area = static_cast<long long>(size.x) * size.y;
-    const auto scale = static_cast<std::size_t>(std::max(1LL, area / (static_cast<long long>(normal.x) * normal.y)));
+    const std::size_t scale = MapScript::NormalCellsIn(size);
     m_nodeRoom = static_cast<std::uint32_t>(64 * scale + 128);
     m_nodeRefs.assign(m_nodeRoom, NodeRef{});
     m_slotCounts.reserve(16 + 4 * scale);

@@ -88,12 +88,13 @@ void Trail::Shift(Vec2 pos, float z, Cells cells) {
 void Trail::AddEdges(bool region, bool grid) {
     if (m_laid - m_edgeBase > m_edgeRoom) Rebase();
     const auto number = static_cast<std::uint32_t>(m_laid - m_edgeBase);
-    for (EdgeRing& ring : m_edges) {
-        if (!(&ring == &m_edges[REGION_EDGE - 1] ? region : grid)) continue;
+    const auto push = [number](EdgeRing& ring) {
         ring.at[static_cast<std::size_t>(ring.end) & (ring.at.size() - 1)] = number;
         ++ring.end;
         ring.count = std::min(ring.count + 1, ring.at.size());
-    }
+    };
+    if (region) push(m_edges[REGION_EDGE - 1]);
+    if (grid) push(m_edges[GRID_EDGE - 1]);
 }
 
 void Trail::Rebase() {
