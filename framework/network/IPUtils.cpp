@@ -233,7 +233,8 @@ IPAddress IPUtils::BroadcastAddress() {
     SharedState& shared = Shared();
     std::lock_guard lock(shared.mutex);
     if (!shared.broadcastKnown) {
-        const std::string text = Engine::Settings::GetString("broadcastAddress", "255.255.255.255");
+        const std::string text =
+            Engine::Settings::GetString("broadcastAddress", Engine::Settings::DEFAULT_BROADCAST_ADDRESS);
         const IPAddress ip = IPAddress::Parse(text);
         if (ip.Family() != AddressFamily::IPv4) {
             Debuger::LogWarning(LOG_TAG, "broadcastAddress \"{0}\" is not an IPv4 address; using 255.255.255.255",

@@ -51,7 +51,7 @@ TEST_F(SettingsTest, ShippedValuesByType) {
 
 TEST_F(SettingsTest, BroadcastAddressDefaultsToTheLimitedBroadcast) {
     Load("{}");
-    EXPECT_EQ(Settings::GetString("broadcastAddress"), "255.255.255.255");
+    EXPECT_EQ(Settings::GetString("broadcastAddress"), Settings::DEFAULT_BROADCAST_ADDRESS);
     Load("{}", R"({"broadcastAddress": "127.255.255.255"})");
     EXPECT_EQ(Settings::GetString("broadcastAddress"), "127.255.255.255");
 }
@@ -82,7 +82,7 @@ TEST_F(SettingsTest, BrokenFilesAreReportedAndSkipped) {
         LogCapture log;
         Load(c.shipped, c.overrides);
         EXPECT_EQ(Settings::GetString("shareHashtag", "#default"), c.hashtag);
-        EXPECT_EQ(Settings::GetString("broadcastAddress"), "255.255.255.255");
+        EXPECT_EQ(Settings::GetString("broadcastAddress"), Settings::DEFAULT_BROADCAST_ADDRESS);
         EXPECT_TRUE(log.Contains("Settings: ", LogLevel::Error));
         EXPECT_TRUE(log.Contains("using the defaults"));
     }
@@ -127,7 +127,7 @@ TEST(SettingsFiles, TheShippedSettingsHoldEveryKeyTheGameReads) {
         EXPECT_FALSE(Settings::GetString(key).empty()) << key;
     EXPECT_EQ(Settings::GetString("adsGameId").size(), 7u);
     EXPECT_EQ(Settings::GetString("webServiceAppId").size(), 3u);
-    EXPECT_EQ(Settings::GetString("broadcastAddress"), "255.255.255.255");
+    EXPECT_EQ(Settings::GetString("broadcastAddress"), Settings::DEFAULT_BROADCAST_ADDRESS);
     const auto games = Settings::GetRecords("promotedGames");
     ASSERT_EQ(games.size(), 2u);
     for (const auto& g : games)

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,42 +37,108 @@ NetInterface Nic(std::string name, std::vector<std::string> ipv4, bool up = true
     return n;
 }
 
+// The choice of the device's own address among the interfaces of a network of the test's own:
+// a child process makes a network namespace (it goes with the child), gives it the case's
+// interfaces (each a veth pair whose other end holds no address) and reports what the choice
+// makes of the system's own list there. No packet is sent.
+struct NicSpec {
+    std::string name;  // "lo": the namespace's loopback, brought up
+    std::vector<std::string> ipv4;
+    bool up = true;
+};
+
 struct ChoiceCase {
     const char* name;
-    std::vector<NetInterface> interfaces;
+    std::vector<NicSpec> interfaces;
     const char* expected;
+    bool garbageFirst = false;  // a text that is no address before the first interface's own
 };
+
+constexpr int NO_NAMESPACE = 77;
+
+int RunQuiet(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+[[noreturn]] void ChooseInThisNamespace(const ChoiceCase& c, int out) {
+    if (unshare(CLONE_NEWNET) != 0) _exit(NO_NAMESPACE);
+    for (const NicSpec& nic : c.interfaces) {
+        if (nic.name == "lo") {
+            if (RunQuiet("ip link set lo up") != 0) _exit(1);
+            continue;
+        }
+        if (RunQuiet("ip link add " + nic.name + " type veth peer name " + nic.name + "p") != 0 ||
+            RunQuiet("ip link set " + nic.name + "p up") != 0)
+            _exit(NO_NAMESPACE);
+        for (const std::string& address : nic.ipv4)
+            if (RunQuiet("ip addr add " + address + "/24 dev " + nic.name) != 0) _exit(1);
+        if (nic.up && RunQuiet("ip link set " + nic.name + " up") != 0) _exit(1);
+    }
+    // A veth end reports its carrier once both ends are up: wait for it (bounded).
+    std::vector<NetInterface> list;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        list = IPUtils::ListInterfaces();
+        bool ready = true;
+        for (const NicSpec& nic : c.interfaces)
+            for (const NetInterface& seen : list)
+                if (seen.name == nic.name && nic.up) ready &= seen.running;
+        if (ready) break;
+        usleep(10000);
+    }
+    if (c.garbageFirst)
+        for (NetInterface& seen : list)
+            if (!seen.loopback && !seen.ipv4.empty()) {
+                seen.ipv4.insert(seen.ipv4.begin(), "not-an-ip");
+                break;
+            }
+    const std::string chosen = IPUtils::ChooseSelfIPAddress(list);
+    const ssize_t written = write(out, chosen.data(), chosen.size());
+    _exit(written == static_cast<ssize_t>(chosen.size()) ? 0 : 1);
+}
 
 class SelfAddressChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(SelfAddressChoice, PicksTheAddressOtherPlayersCanReach) {
-    EXPECT_EQ(IPUtils::ChooseSelfIPAddress(GetParam().interfaces), GetParam().expected);
+    if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        ChooseInThisNamespace(GetParam(), fds[1]);
+    }
+    close(fds[1]);
+    std::string chosen;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) chosen.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == NO_NAMESPACE) GTEST_SKIP() << "no network namespace with veth links here";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(chosen, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Interfaces, SelfAddressChoice,
-    ::testing::Values(ChoiceCase{"A192168WinsOverAnEarlier10",
-                                 {Nic("lo", {"127.0.0.1"}), Nic("eth0", {"10.0.0.5"}), Nic("wlan0", {"192.168.1.20"})},
-                                 "192.168.1.20"},
-                      ChoiceCase{"Only10", {Nic("lo", {"127.0.0.1"}), Nic("eth0", {"10.0.0.5"})}, "10.0.0.5"},
-                      ChoiceCase{"Private172", {Nic("eth0", {"172.16.4.2"})}, "172.16.4.2"},
-                      ChoiceCase{"Private172Upper", {Nic("eth0", {"172.31.255.1"})}, "172.31.255.1"},
-                      ChoiceCase{"Public172IsNotPrivate", {Nic("eth0", {"172.32.0.1", "172.15.0.1"})}, ""},
-                      ChoiceCase{"FirstPrivateInSystemOrder",
-                                 {Nic("eth0", {"203.0.113.9", "172.20.0.3"}), Nic("eth1", {"10.9.9.9"})},
-                                 "172.20.0.3"},
-                      ChoiceCase{"ADownInterfaceIsSkipped",
-                                 {Nic("eth0", {"192.168.7.7"}, false), Nic("wlan0", {"10.1.1.1"})},
-                                 "10.1.1.1"},
-                      ChoiceCase{"NothingButDown", {Nic("eth0", {"10.1.1.1"}, false)}, ""},
-                      ChoiceCase{"LoopbackOnly", {Nic("lo", {"127.0.0.1"})}, ""},
-                      ChoiceCase{"PublicOnly", {Nic("eth0", {"203.0.113.5"})}, ""}, ChoiceCase{"NoInterfaces", {}, ""},
-                      // "Contains 192.168" is not "is a 192.168 address".
-                      ChoiceCase{"TextContaining192168",
-                                 {Nic("eth0", {"10.192.168.4"}), Nic("eth1", {"192.168.0.9"})},
-                                 "192.168.0.9"},
-                      ChoiceCase{"TextContaining192168Alone", {Nic("eth0", {"1.192.168.3"})}, ""},
-                      ChoiceCase{"GarbageTextIgnored", {Nic("eth0", {"not-an-ip", "192.168.2.2"})}, "192.168.2.2"}),
+    ::testing::Values(
+        ChoiceCase{"A192168WinsOverAnEarlier10",
+                   {{"lo", {}}, {"eth0", {"10.0.0.5"}}, {"wlan0", {"192.168.1.20"}}},
+                   "192.168.1.20"},
+        ChoiceCase{"Only10", {{"lo", {}}, {"eth0", {"10.0.0.5"}}}, "10.0.0.5"},
+        ChoiceCase{"Private172", {{"eth0", {"172.16.4.2"}}}, "172.16.4.2"},
+        ChoiceCase{"Private172Upper", {{"eth0", {"172.31.255.1"}}}, "172.31.255.1"},
+        ChoiceCase{"Public172IsNotPrivate", {{"eth0", {"172.32.0.1", "172.15.0.1"}}}, ""},
+        ChoiceCase{"FirstPrivateInSystemOrder",
+                   {{"eth0", {"203.0.113.9", "172.20.0.3"}}, {"eth1", {"10.9.9.9"}}},
+                   "172.20.0.3"},
+        ChoiceCase{"ADownInterfaceIsSkipped", {{"eth0", {"192.168.7.7"}, false}, {"wlan0", {"10.1.1.1"}}}, "10.1.1.1"},
+        ChoiceCase{"NothingButDown", {{"eth0", {"10.1.1.1"}, false}}, ""}, ChoiceCase{"LoopbackOnly", {{"lo", {}}}, ""},
+        ChoiceCase{"PublicOnly", {{"eth0", {"203.0.113.5"}}}, ""}, ChoiceCase{"NoInterfaces", {}, ""},
+        // "Contains 192.168" is not "is a 192.168 address".
+        ChoiceCase{"TextContaining192168", {{"eth0", {"10.192.168.4"}}, {"eth1", {"192.168.0.9"}}}, "192.168.0.9"},
+        ChoiceCase{"TextContaining192168Alone", {{"eth0", {"1.192.168.3"}}}, ""},
+        ChoiceCase{"GarbageTextIgnored", {{"eth0", {"192.168.2.2"}}}, "192.168.2.2", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NetCheck, ReachabilityFromTheInterfaceList) {

@@ -5,7 +5,7 @@
 // after the data directory changes.
 // Keys in use: "adsGameId", "webServiceUrl", "webServiceAppId", "shareHashtag",
 // "promotedGames" (list of records: name, package, storeUrl, event), "broadcastAddress"
-// (default "255.255.255.255"), "feedbackAddress", "feedbackSubject", "storeUrl", and the
+// (default DEFAULT_BROADCAST_ADDRESS), "feedbackAddress", "feedbackSubject", "storeUrl", and the
 // stand-ins' own keys (see docs/services.md).
 #pragma once
 
@@ -18,6 +18,9 @@
 namespace Engine::Settings {
 
 using Record = std::map<std::string, std::string>;  // one object of a list, its fields as text
+
+// "broadcastAddress" when no file sets it: the limited broadcast of the local network.
+inline constexpr const char* DEFAULT_BROADCAST_ADDRESS = "255.255.255.255";
 
 // --- values (a wrong type gives the default and a warning)
 std::string GetString(std::string_view key, std::string_view defaultValue = {});  // numbers as decimal text

@@ -21,7 +21,7 @@ namespace Engine::Settings {
 namespace {
 
 // What holds when no file says otherwise.
-json BuiltIn() { return json{{"broadcastAddress", "255.255.255.255"}}; }
+json BuiltIn() { return json{{"broadcastAddress", DEFAULT_BROADCAST_ADDRESS}}; }
 
 struct State {
     std::mutex mutex;
