@@ -212,10 +212,10 @@ TEST(KcpSocket, APortInUseGivesASocketThatIsNotRunning) {
 TEST(KcpSocket, SelfEndPointFollowsTheLanAddress) {
     KCPSocket s(0, 1);
     const std::string saved = IPUtils::SelfIP();
-    IPUtils::SetSelfIP("192.168.1.20");
-    EXPECT_EQ(s.SelfEndPoint(), IPEndPoint::Parse("192.168.1.20", s.SelfPort()));
-    IPUtils::SetSelfIP("10.0.0.5");
-    EXPECT_EQ(s.SelfEndPoint().ToString(), "10.0.0.5:" + std::to_string(s.SelfPort()));
+    IPUtils::SetSelfIP("127.0.0.20");
+    EXPECT_EQ(s.SelfEndPoint(), IPEndPoint::Parse("127.0.0.20", s.SelfPort()));
+    IPUtils::SetSelfIP("127.0.0.5");
+    EXPECT_EQ(s.SelfEndPoint().ToString(), "127.0.0.5:" + std::to_string(s.SelfPort()));
     IPUtils::SetSelfIP("");
     EXPECT_TRUE(s.SelfEndPoint().IsNone());
     IPUtils::SetSelfIP(saved);
