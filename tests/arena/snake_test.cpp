@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
+#include <vector>
 
 #include "ArenaTestSupport.h"
 
@@ -382,6 +384,41 @@ TEST_F(SnakeTest, ViewScaleGrowsLinearlyFrom500To3000Nodes) {
         s->SnakeData().nodesNum = c.nodes;
         EXPECT_FLOAT_EQ(s->getViewScale(), c.scale) << c.nodes;
     }
+}
+
+// The computer snakes' pending ends (boost, chase): ascending, a step once, whatever the order
+// they are started in.
+TEST(StepTimerSetTest, KeepsStepsAscendingAndEachOnce) {
+    struct Case {
+        const char* name;
+        std::vector<int> adds;
+    };
+    const Case cases[] = {
+        {"rising", {3, 5, 8, 13}},
+        {"falling", {13, 8, 5, 3}},
+        {"mixed with repeats", {7, 2, 7, 9, 2, 4, 9, 1, 4, 10}},
+        {"one step many times", {6, 6, 6}},
+        {"below every pending one", {20, 30, 40, 10}},
+    };
+    for (const Case& c : cases) {
+        Player::Component::StepTimerSet timers;
+        std::set<int> model;
+        for (const int step : c.adds) {
+            timers.Add(step);
+            model.insert(step);
+        }
+        std::vector<int> got(static_cast<std::size_t>(timers.Count()));
+        for (int i = 0; i < timers.Count(); ++i) got[static_cast<std::size_t>(i)] = timers.At(i);
+        EXPECT_EQ(got, std::vector<int>(model.begin(), model.end())) << c.name;
+        EXPECT_EQ(timers.Earliest(), *model.begin()) << c.name;
+    }
+    Player::Component::StepTimerSet timers;
+    for (const int step : {4, 1, 9}) timers.Add(step);
+    EXPECT_TRUE(timers.Remove(4));
+    EXPECT_FALSE(timers.Remove(4));
+    timers.PopEarliest();
+    EXPECT_EQ(timers.Count(), 1);
+    EXPECT_EQ(timers.Earliest(), 9);
 }
 
 }  // namespace

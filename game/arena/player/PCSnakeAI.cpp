@@ -16,8 +16,10 @@ namespace Vermio::Game::Player::Component {
 // ---- StepTimerSet -----------------------------------------------------------------------------
 
 void StepTimerSet::Add(int step) {
-    int i = 0;
-    while (i < m_count && m_steps[static_cast<std::size_t>(i)] < step) ++i;
+    // The place before the first step not below `step`, looked for from the end: a new timer
+    // mostly runs out after every pending one (the same durations, started later).
+    int i = m_count;
+    while (i > 0 && m_steps[static_cast<std::size_t>(i - 1)] >= step) --i;
     if (i < m_count && m_steps[static_cast<std::size_t>(i)] == step) return;  // same step, same effect
     if (m_count == CAPACITY) {
         Tarn::Debuger::LogError("PCSnakeAI", "StepTimerSet::Add() more pending calls than {0}", CAPACITY);
