@@ -50,11 +50,6 @@ void StepTimerSet::PopEarliest() {
 
 // ---- PCSnakeAI ----------------------------------------------------------------------------------
 
-int PCSnakeAI::StepsFor(float seconds) {
-    const int steps = static_cast<int>(std::ceil(seconds / 0.02f - 1.0e-4f));
-    return std::max(1, steps);
-}
-
 void PCSnakeAI::SpeedKey(float speed) {
     if (m_player != nullptr) m_player->DoVKey_Move(Data::GameVKey::SpeedUp, speed);
 }

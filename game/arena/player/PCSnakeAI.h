@@ -9,7 +9,9 @@
 // they fire at the start of the first arena step at or after their time (StepTimers).
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "arena/data/ArenaMath.h"
@@ -95,7 +97,11 @@ public:
     bool isSiege() const { return m_isSiege; }
 
 private:
-    static int StepsFor(float seconds);
+    // Inline: most callers give a constant, which then costs nothing a call.
+    static int StepsFor(float seconds) {
+        const int steps = static_cast<int>(std::ceil(seconds / 0.02f - 1.0e-4f));
+        return std::max(1, steps);
+    }
     void SpeedKey(float speed);
 
     SnakePlayer* m_player = nullptr;
