@@ -136,10 +136,8 @@ void NodeGrid::Update(const std::vector<Player::SnakePlayer*>& snakes) {
             Add(s->slot, body + 1, -1, trail.CellsAt(trail.Count() - 1).grid);
         }
         Place(s->slot, 0, 0, trail.CellsAt(0).grid);
-        trail.ForEachMovedRange(state.since, Player::Trail::GRID_EDGE, [&](int lo, int hi) {
-            for (int j = (lo + step - 1) / step; j * step <= hi; ++j)
-                Place(s->slot, j, j * step, trail.CellsAt(j * step).grid);
-        });
+        trail.ForEachMovedKeyNode(state.since, Player::Trail::GRID_EDGE, step,
+                                  [&](int k) { Place(s->slot, k / step, k, trail.CellsAt(k).grid); });
         Place(s->slot, body + 1, -1, trail.CellsAt(trail.Count() - 1).grid);
         state.since = trail.Laid();
         s->SettleTrail(Player::Trail::GRID_EDGE);

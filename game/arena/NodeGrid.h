@@ -3,7 +3,7 @@
 // moves the key nodes whose point lies in another cell now (a point's cell is worked out once,
 // when the head lays it down: Trail::Cells) and follows changes of a snake's key nodes (growth,
 // shedding, a new key-node spacing). Only the nodes whose trail crossed a cell boundary since
-// the last update are looked at (Trail::ForEachMovedRange). An entry holds no place: a scan
+// the last update are looked at (Trail::ForEachMovedKeyNode). An entry holds no place: a scan
 // reads it from the snake's trail, which does not change during the pass that scans. A
 // released snake leaves the grid at once.
 //
