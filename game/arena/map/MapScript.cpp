@@ -9,18 +9,6 @@
 
 namespace Vermio::Game::Map {
 
-namespace {
-
-// floor(v) as an int, held inside the int range for any input (NaN counts as very small).
-int FloorIndex(float v) {
-    if (!(v > -1.0e9f)) return -1000000000;
-    if (v > 1.0e9f) return 1000000000;
-    const int i = static_cast<int>(v);  // toward zero
-    return static_cast<float>(i) > v ? i - 1 : i;
-}
-
-}  // namespace
-
 void MapScript::initData(bool isLobby, Data::GameContext* context) {
     isForLobby = isLobby;
     m_context = context;
@@ -43,11 +31,6 @@ void MapScript::initData(bool isLobby, Data::GameContext* context) {
         for (int j = 0; j < YNUM; ++j)
             m_regions[static_cast<std::size_t>(i) * YNUM + static_cast<std::size_t>(j)].Init(
                 context, {i, j}, m_regionSize, &m_bigFoodLists);
-}
-
-Int2 MapScript::getRegionIndexPosition(Vec2 point) const {
-    return {FloorIndex(point.x / static_cast<float>(m_regionSize.x)),
-            FloorIndex(point.y / static_cast<float>(m_regionSize.y))};
 }
 
 void MapScript::getScreenRegions(Int2 index, ScreenRegions& out) {

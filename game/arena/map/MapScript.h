@@ -61,7 +61,18 @@ public:
                                  (static_cast<int>(Constants::MAP_HEIGTH) / YNUM);
         return static_cast<std::size_t>(std::max(1LL, static_cast<long long>(size.x) * size.y / normal));
     }
-    Int2 getRegionIndexPosition(Vec2 point) const;
+    // Inline: every step of every snake asks it for the head's new point.
+    Int2 getRegionIndexPosition(Vec2 point) const {
+        return {FloorIndex(point.x / static_cast<float>(m_regionSize.x)),
+                FloorIndex(point.y / static_cast<float>(m_regionSize.y))};
+    }
+    // floor(v) as an int, held inside the int range for any input (NaN counts as very small).
+    static int FloorIndex(float v) {
+        if (!(v > -1.0e9f)) return -1000000000;
+        if (v > 1.0e9f) return 1000000000;
+        const int i = static_cast<int>(v);  // toward zero
+        return static_cast<float>(i) > v ? i - 1 : i;
+    }
     // Inline: the region upkeep asks twice for every key node that crosses a region boundary.
     // (A negative index is a large unsigned one.)
     Region* getRegionByIndexPosition(Int2 index) {

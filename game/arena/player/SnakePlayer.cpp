@@ -262,8 +262,12 @@ void SnakePlayer::HandleMove() {
     // Moving: the chain shifts one unit per sub-step.
     if (!Vec2::IsZero(m_MoveDirection)) {
         const Vec2 n = m_MoveDirection.Normalized();
-        const float heading =
-            static_cast<float>(static_cast<double>(ArenaMath::Atan2f(n.y, n.x)) * m_rotationAngle) - 90.0f;
+        // The direction's angle is kept for the steps that go on straight (most of them).
+        if (!(n.x == m_angleOf.x && n.y == m_angleOf.y)) {
+            m_angleOf = n;
+            m_angle = ArenaMath::Atan2f(n.y, n.x);
+        }
+        const float heading = static_cast<float>(static_cast<double>(m_angle) * m_rotationAngle) - 90.0f;
         if (m_MoveSpeed > 0) {
             for (int i = 0; static_cast<float>(i) < m_MoveSpeed; ++i) MoveTo(m_trail.Position(0) + n, heading);
         }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -214,6 +215,9 @@ private:
     std::vector<Component::PlayerComponent*> m_listCompoent;
     Component::PCSnakeAI* m_ai = nullptr;
     Vec2 m_angleCS;         // cos and sin of +10 degrees
+    // Atan2 of the last moving direction (none yet: NaN, which equals nothing).
+    Vec2 m_angleOf{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
+    float m_angle = 0.0f;
     bool m_vinvin = false;  // the invincibility effect was asked for and not yet released
     float m_magnetCD = 0, m_magnifierCD = 0, m_mulCD = 0, m_speedUpCD = 0;
     Vec2 m_MoveDirection;
