@@ -43,6 +43,11 @@ inline bool Beyond(Vec2 a, Vec2 b, float limit) {
     return dx * dx + dy * dy > limit * limit * 1.0001f + 1e-3f;
 }
 
+// The point of an axis-aligned box nearest to p (p itself inside).
+inline Vec2 ClosestInBox(Vec2 p, Vec2 min, Vec2 max) {
+    return {std::clamp(p.x, min.x, max.x), std::clamp(p.y, min.y, max.y)};
+}
+
 }  // namespace
 
 void GameManager::EnterFrame(int frameIndex) {
@@ -216,12 +221,7 @@ bool GameManager::EatAround(SnakePlayer& s, const Map::AroundRegions& around) {
         // Items never move and lie in their region's cell: a cell further than the radius of
         // now (plus a unit, beyond every rounding) holds nothing this snake can eat now, and
         // the radius changes only with an item eaten, which a skipped cell never gives.
-        const Int2 corner = region->getAbsPosition();
-        const Int2 size = region->getSize();
-        const float reach = radius + 1.0f;
-        if (DistanceToBox(head, {static_cast<float>(corner.x), static_cast<float>(corner.y)},
-                          {static_cast<float>(corner.x + size.x), static_cast<float>(corner.y + size.y)}) > reach)
-            continue;
+        if (Beyond(head, ClosestInBox(head, region->BoxMin(), region->BoxMax()), radius + 1.0f)) continue;
         const auto& kinds = region->getAllFood();
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             // Eating unbinds the item from this very list and nothing else changes it during the

@@ -15,6 +15,8 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size, FoodListPoo
     m_indexPosition = index;
     m_size = size;
     m_absPosition = {index.x * size.x, index.y * size.y};
+    m_boxMin = {static_cast<float>(m_absPosition.x), static_cast<float>(m_absPosition.y)};
+    m_boxMax = {static_cast<float>(m_absPosition.x + size.x), static_cast<float>(m_absPosition.y + size.y)};
     m_mapFood.clear();
     m_nodeFront = m_nodeEnd = 0;
     m_liveNodes = 0;

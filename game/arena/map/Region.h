@@ -101,6 +101,9 @@ public:
     Int2 getIndexPosition() const { return m_indexPosition; }
     Int2 getSize() const { return m_size; }
     Int2 getAbsPosition() const { return m_absPosition; }
+    // The cell's corners as map points (eating asks for them around every head).
+    Vec2 BoxMin() const { return m_boxMin; }
+    Vec2 BoxMax() const { return m_boxMax; }
 
 private:
     void CompactSnakeNodes();
@@ -152,6 +155,7 @@ private:
     Int2 m_indexPosition;
     Int2 m_size;
     Int2 m_absPosition;
+    Vec2 m_boxMin, m_boxMax;
 };
 
 inline std::uint64_t Region::PushSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node,
