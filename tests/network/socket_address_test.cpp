@@ -38,9 +38,10 @@ NetInterface Nic(std::string name, std::vector<std::string> ipv4, bool up = true
 }
 
 // The choice of the device's own address among the interfaces of a network of the test's own:
-// a child process makes a network namespace (it goes with the child), gives it the case's
-// interfaces (each a veth pair whose other end holds no address) and reports what the choice
-// makes of the system's own list there. No packet is sent.
+// a child process makes a network namespace, gives it the case's interfaces (each a veth pair
+// whose other end holds no address and hangs on a bridge of the namespace's own) and reports
+// what the choice makes of the system's own list there. The namespace, its bridge and its links
+// go with the child; no packet is sent. Every address of the cases below exists only there.
 struct NicSpec {
     std::string name;  // "lo": the namespace's loopback, brought up
     std::vector<std::string> ipv4;
@@ -58,14 +59,20 @@ constexpr int NO_NAMESPACE = 77;
 
 int RunQuiet(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
+constexpr const char* TEST_BRIDGE = "vermiotestbr";
+
 [[noreturn]] void ChooseInThisNamespace(const ChoiceCase& c, int out) {
     if (unshare(CLONE_NEWNET) != 0) _exit(NO_NAMESPACE);
+    if (RunQuiet(std::string("ip link add ") + TEST_BRIDGE + " type bridge") != 0 ||
+        RunQuiet(std::string("ip link set ") + TEST_BRIDGE + " up") != 0)
+        _exit(NO_NAMESPACE);
     for (const NicSpec& nic : c.interfaces) {
         if (nic.name == "lo") {
             if (RunQuiet("ip link set lo up") != 0) _exit(1);
             continue;
         }
         if (RunQuiet("ip link add " + nic.name + " type veth peer name " + nic.name + "p") != 0 ||
+            RunQuiet("ip link set " + nic.name + "p master " + TEST_BRIDGE) != 0 ||
             RunQuiet("ip link set " + nic.name + "p up") != 0)
             _exit(NO_NAMESPACE);
         for (const std::string& address : nic.ipv4)
