@@ -360,7 +360,11 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
     // snake - every human head registered there (a chase needs no distance).
     PCSnakeAI* ai = s.ai();
     const Vec2 head = s.Position();
-    const float reach = (ai != nullptr ? std::max(s.HitDistance(), s.HitDistanceForCheck()) : s.HitDistance()) + 1.0f;
+    // A computer snake reacts to nodes within its avoidance radius only when this step's roll
+    // lets it (VisitNode returns before the radius is tested otherwise); then, as for the user,
+    // only a touch counts.
+    const bool avoids = ai != nullptr && r <= ai->aiCfg().avoidCollide;
+    const float reach = (avoids ? std::max(s.HitDistance(), s.HitDistanceForCheck()) : s.HitDistance()) + 1.0f;
     // The place in the around list of each region next to the head's (-1: not listed).
     const Int2 centre = s.Head()->regionIndexPosition();
     int aroundOf[3][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
