@@ -387,6 +387,9 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
         const int y0 = NodeGrid::Axis(head.y - reach - maxHit, size.y);
         const int y1 = NodeGrid::Axis(head.y + reach + maxHit, size.y);
         const float cellReach = reach + maxHit;
+        // The test of Beyond with the block's reach, which no node's own reach exceeds: most
+        // entries fail it, and it needs no look-up of their snake's hit bound.
+        const float blockSquare = cellReach * cellReach * 1.0001f + 1e-3f;
         constexpr float inf = std::numeric_limits<float>::infinity();
         for (int x = x0; x <= x1; ++x) {
             // Edge cells also hold the points off the map beside them.
@@ -401,6 +404,8 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
                     // S's own nodes first (half of what a block holds): no place to read for them.
                     if (e.slot == s.slot) continue;
                     const Vec2 pos = m_grid.PlaceOf(e);
+                    const float dx = head.x - pos.x, dy = head.y - pos.y;
+                    if (dx * dx + dy * dy > blockSquare) continue;
                     if (Beyond(head, pos, reach + m_grid.SlotHit(e.slot))) continue;
                     if (m_rekeyed[static_cast<std::size_t>(e.slot)] == m_rekeyMark) continue;  // taken below
                     SnakePlayer* owner = m_snakes.AtSlot(e.slot);
