@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "arena/data/ArenaMath.h"
 
@@ -32,6 +33,25 @@ TEST(ArenaMath, AgreesWithTheLibraryToDoublePrecision) {
         }
     }
     EXPECT_LT(worst, 1e-13);
+}
+
+// Rotations take both from one reduction; a difference in any bit would split two devices.
+TEST(ArenaMath, SinCosGivesTheBitsOfSinAndCos) {
+    const auto same = [](double x) {
+        double s = 0.0, c = 0.0;
+        ArenaMath::SinCos(x, s, c);
+        const double sin = ArenaMath::Sin(x), cos = ArenaMath::Cos(x);
+        return std::bit_cast<std::uint64_t>(s) == std::bit_cast<std::uint64_t>(sin) &&
+               std::bit_cast<std::uint64_t>(c) == std::bit_cast<std::uint64_t>(cos);
+    };
+    for (int i = -20000; i <= 20000; ++i) {
+        const double x = i * 0.000731;  // all four quadrants, several turns each way
+        ASSERT_TRUE(same(x)) << x;
+    }
+    for (const double x : {0.0, -0.0, ArenaMath::PI / 4, -ArenaMath::PI / 4, 3 * ArenaMath::PI / 4, 1e300,
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_TRUE(same(x)) << x;
 }
 
 TEST(ArenaMath, SpecialPoints) {

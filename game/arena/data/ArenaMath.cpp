@@ -125,6 +125,22 @@ double Cos(double x) {
     }
 }
 
+void SinCos(double x, double& sine, double& cosine) {
+    if (!std::isfinite(x)) {
+        sine = cosine = x - x;
+        return;
+    }
+    int q = 0;
+    const double r = Reduce(x, q);
+    const double s = SinPoly(r), c = CosPoly(r);
+    switch (q) {
+        case 0: sine = s, cosine = c; break;
+        case 1: sine = c, cosine = -s; break;
+        case 2: sine = -s, cosine = -c; break;
+        default: sine = -c, cosine = s; break;
+    }
+}
+
 double Acos(double x) {
     if (std::isnan(x)) return x;
     x = std::clamp(x, -1.0, 1.0);
@@ -147,7 +163,9 @@ float Vec2::Angle(Vec2 from, Vec2 to) {
 
 Vec2 Vec2::Rotate(Vec2 v, float degrees) {
     const double radians = static_cast<double>(degrees) * (ArenaMath::PI / 180.0);
-    return Rotate(v, static_cast<float>(ArenaMath::Cos(radians)), static_cast<float>(ArenaMath::Sin(radians)));
+    double sine = 0.0, cosine = 0.0;
+    ArenaMath::SinCos(radians, sine, cosine);
+    return Rotate(v, static_cast<float>(cosine), static_cast<float>(sine));
 }
 
 }  // namespace Vermio::Game

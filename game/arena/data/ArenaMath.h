@@ -24,6 +24,8 @@ inline constexpr float DEG_TO_RAD_F = 0.0174532924f;
 double Atan2(double y, double x);  // -pi..pi; Atan2(0, 0) = 0
 double Sin(double x);
 double Cos(double x);
+// Both at once, with one range reduction: the values of Sin(x) and Cos(x).
+void SinCos(double x, double& sine, double& cosine);
 double Acos(double x);  // x clamped to [-1, 1]; 0..pi
 float Atan2f(float y, float x);
 float Sinf(float x);
