@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "arena/data/ArenaMath.h"
 
@@ -52,6 +54,28 @@ TEST(ArenaMath, SinCosGivesTheBitsOfSinAndCos) {
                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                            std::numeric_limits<double>::quiet_NaN()})
         EXPECT_TRUE(same(x)) << x;
+}
+
+// Whole degrees come from a table: the same bits as working the turn out, and other angles
+// (fractions, -0, beyond a turn, NaN) still worked out.
+TEST(ArenaMath, RotateByATableGivesTheBitsOfTheWorkedOutTurn) {
+    const auto worked = [](Vec2 v, float degrees) {
+        const double radians = static_cast<double>(degrees) * (ArenaMath::PI / 180.0);
+        return Vec2::Rotate(v, static_cast<float>(ArenaMath::Cos(radians)),
+                            static_cast<float>(ArenaMath::Sin(radians)));
+    };
+    const auto bits = [](Vec2 v) {
+        return std::pair{std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y)};
+    };
+    std::vector<float> angles;
+    for (int d = -400; d <= 400; ++d) angles.push_back(static_cast<float>(d));
+    for (const float a : {-0.0f, 0.5f, -89.75f, 123.456f, 359.9f, 1e6f, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity()})
+        angles.push_back(a);
+    for (const float a : angles)
+        for (const Vec2 v :
+             {Vec2{1, 0}, Vec2{0, -1}, Vec2{0.6f, -0.8f}, Vec2{-3.25f, 7.5f}, Vec2{0, 0}, Vec2{-0.0f, 1}})
+            ASSERT_EQ(bits(Vec2::Rotate(v, a)), bits(worked(v, a))) << a << " " << v.x << "," << v.y;
 }
 
 TEST(ArenaMath, SpecialPoints) {

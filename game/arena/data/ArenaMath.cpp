@@ -161,11 +161,36 @@ float Vec2::Angle(Vec2 from, Vec2 to) {
     return ArenaMath::Acosf(cosine) * ArenaMath::RAD_TO_DEG_F;
 }
 
-Vec2 Vec2::Rotate(Vec2 v, float degrees) {
+namespace {
+
+// The cosine and sine (as floats) that Rotate uses for `degrees`.
+Vec2 TurnOf(float degrees) {
     const double radians = static_cast<double>(degrees) * (ArenaMath::PI / 180.0);
     double sine = 0.0, cosine = 0.0;
     ArenaMath::SinCos(radians, sine, cosine);
-    return Rotate(v, static_cast<float>(cosine), static_cast<float>(sine));
+    return {static_cast<float>(cosine), static_cast<float>(sine)};
+}
+
+}  // namespace
+
+Vec2 Vec2::Rotate(Vec2 v, float degrees) {
+    // The computer snakes turn by whole degrees (the random turns of their avoidance): those
+    // turns are worked out once, with the same bits (not -0, whose sine keeps its sign).
+    constexpr int WHOLE = 360;
+    static const std::array<Vec2, 2 * WHOLE + 1> whole = [] {
+        std::array<Vec2, 2 * WHOLE + 1> t{};
+        for (std::size_t i = 0; i < t.size(); ++i) t[i] = TurnOf(static_cast<float>(static_cast<int>(i) - WHOLE));
+        return t;
+    }();
+    if (degrees >= -static_cast<float>(WHOLE) && degrees <= static_cast<float>(WHOLE)) {
+        const int d = static_cast<int>(degrees);
+        if (static_cast<float>(d) == degrees && !std::signbit(degrees)) {
+            const Vec2 turn = whole[static_cast<std::size_t>(d) + WHOLE];
+            return Rotate(v, turn.x, turn.y);
+        }
+    }
+    const Vec2 turn = TurnOf(degrees);
+    return Rotate(v, turn.x, turn.y);
 }
 
 }  // namespace Vermio::Game
