@@ -92,22 +92,6 @@ void SnakeNode::Release() {
     m_trail = nullptr;
 }
 
-int SnakeNode::ChainIndex() const {
-    switch (Kind()) {
-        case NodeKind::Head: return 0;
-        case NodeKind::Tail: return m_trail->Count() - 1;
-        default: return m_index;
-    }
-}
-
-Vec2 SnakeNode::Position() const { return m_trail != nullptr ? m_trail->Position(ChainIndex()) : m_detachedPos; }
-
-float SnakeNode::Heading() const { return m_trail != nullptr ? m_trail->Heading(ChainIndex()) : m_detachedHeading; }
-
-Vec2 SnakeNode::Direction() const {
-    return m_trail != nullptr ? m_trail->Direction(ChainIndex()) : m_detachedDirection;
-}
-
 void SnakeNode::Detach(Vec2 pos, float heading, Vec2 direction) {
     m_detachedPos = pos;
     m_detachedHeading = heading;

@@ -16,10 +16,10 @@
 #include "arena/data/ArenaMath.h"
 #include "arena/data/SnakeData.h"
 #include "arena/entity/EntityObject.h"
+#include "arena/player/Trail.h"
 
 namespace Vermio::Game::Player {
 class SnakePlayer;
-class Trail;
 }  // namespace Vermio::Game::Player
 
 namespace Vermio::Game::Map {
@@ -45,9 +45,10 @@ public:
 
     // Position, heading and last step, read from the owner's trail (or, once the node has
     // left its chain, the values it had then).
-    Vec2 Position() const override;
-    float Heading() const;
-    Vec2 Direction() const;
+    // Inline: the arena asks for the places of heads and key nodes many times a step.
+    Vec2 Position() const override { return m_trail != nullptr ? m_trail->Position(ChainIndex()) : m_detachedPos; }
+    float Heading() const { return m_trail != nullptr ? m_trail->Heading(ChainIndex()) : m_detachedHeading; }
+    Vec2 Direction() const { return m_trail != nullptr ? m_trail->Direction(ChainIndex()) : m_detachedDirection; }
 
     // Chain links (positions are the trail's; see SnakePlayer).
     SnakeNode* Next() const { return m_next; }
@@ -120,7 +121,13 @@ protected:
     std::string_view FallbackPath() const;
 
 private:
-    int ChainIndex() const;
+    int ChainIndex() const {
+        switch (Kind()) {
+            case NodeKind::Head: return 0;
+            case NodeKind::Tail: return m_trail->Count() - 1;
+            default: return m_index;
+        }
+    }
 
     NodeKind m_kind = NodeKind::Body;
     Data::SnakeData* m_data = nullptr;

@@ -39,8 +39,6 @@ SnakeNode* SnakePlayer::NodeAt(int k) const {
     return m_body[static_cast<std::size_t>(k)];
 }
 
-Vec2 SnakePlayer::Position() const { return m_head != nullptr ? m_head->Position() : Vec2{}; }
-
 float SnakePlayer::getHeadAngle() const { return m_head != nullptr ? m_head->Heading() : 0.0f; }
 
 int SnakePlayer::avoidCollide() const { return m_ai != nullptr ? m_ai->aiCfg().avoidCollide : 0; }

@@ -103,7 +103,7 @@ public:
     int TeamId() const { return m_data->teamId; }
     const std::string& getName() const { return m_data->name; }
     int getExp() const { return m_data->snakeData.m_experience; }
-    Vec2 Position() const;
+    Vec2 Position() const { return m_head != nullptr ? m_head->SnakeNode::Position() : Vec2{}; }
     float getHeadAngle() const;
     float HitDistance() const { return m_data->snakeData.HeadHitDistance; }
     float HitDistanceForCheck() const { return m_data->snakeData.HitDistanceForCheck; }
