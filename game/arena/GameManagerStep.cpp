@@ -38,10 +38,12 @@ namespace {
 
 // A pre-test that never drops a point that Vec2::Distance(a, b) <= limit would keep (the margin
 // covers the rounding of the squares).
-inline bool Beyond(Vec2 a, Vec2 b, float limit) {
+inline float BeyondSquare(float limit) { return limit * limit * 1.0001f + 1e-3f; }
+inline bool BeyondSquared(Vec2 a, Vec2 b, float limitSquare) {
     const float dx = a.x - b.x, dy = a.y - b.y;
-    return dx * dx + dy * dy > limit * limit * 1.0001f + 1e-3f;
+    return dx * dx + dy * dy > limitSquare;
 }
+inline bool Beyond(Vec2 a, Vec2 b, float limit) { return BeyondSquared(a, b, BeyondSquare(limit)); }
 
 // The point of an axis-aligned box nearest to p (p itself inside).
 inline Vec2 ClosestInBox(Vec2 p, Vec2 min, Vec2 max) {
@@ -226,14 +228,17 @@ bool GameManager::EatAround(SnakePlayer& s, const Map::AroundRegions& around) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             // Eating unbinds the item from this very list and nothing else changes it during the
             // turn, so the walk goes on at the same index after an item was eaten.
-            for (std::size_t i = 0; i < region->getAllFood()[k].ids.size();) {
+            for (std::size_t i = 0;;) {
                 const Map::Region::FoodList& list = region->getAllFood()[k];
+                // The pre-test of TryEatFood's distance on the items' stored places (the same
+                // values), in one run over the items out of reach: the radius changes only when
+                // an item is eaten.
+                const std::size_t count = list.ids.size();
+                const Vec2* places = list.positions.data();
+                const float square = BeyondSquare(radius);
+                while (i < count && BeyondSquared(head, places[i], square)) ++i;
+                if (i >= count) break;
                 const std::uint64_t foodId = list.ids[i];
-                // The distance test of TryEatFood on the item's stored place (the same value).
-                if (Beyond(head, list.positions[i], radius)) {
-                    ++i;
-                    continue;
-                }
                 NormalFood* food = m_mapFood.Find(foodId);
                 if (food == nullptr) {
                     Tarn::Debuger::LogError(LOG_TAG, "EnterFrame() no food {0} for its region", foodId);
@@ -389,7 +394,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
         const float cellReach = reach + maxHit;
         // The test of Beyond with the block's reach, which no node's own reach exceeds: most
         // entries fail it, and it needs no look-up of their snake's hit bound.
-        const float blockSquare = cellReach * cellReach * 1.0001f + 1e-3f;
+        const float blockSquare = BeyondSquare(cellReach);
         constexpr float inf = std::numeric_limits<float>::infinity();
         for (int x = x0; x <= x1; ++x) {
             // Edge cells also hold the points off the map beside them.
@@ -404,8 +409,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
                     // S's own nodes first (half of what a block holds): no place to read for them.
                     if (e.slot == s.slot) continue;
                     const Vec2 pos = m_grid.PlaceOf(e);
-                    const float dx = head.x - pos.x, dy = head.y - pos.y;
-                    if (dx * dx + dy * dy > blockSquare) continue;
+                    if (BeyondSquared(head, pos, blockSquare)) continue;
                     if (Beyond(head, pos, reach + m_grid.SlotHit(e.slot))) continue;
                     if (m_rekeyed[static_cast<std::size_t>(e.slot)] == m_rekeyMark) continue;  // taken below
                     SnakePlayer* owner = m_snakes.AtSlot(e.slot);
