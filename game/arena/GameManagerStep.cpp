@@ -24,30 +24,27 @@ using Player::Component::PCSnakeAI;
 
 namespace {
 
-// Distance from p to an axis-aligned box (0 inside). Never more than the distance to any point
-// of the box, computed as Vec2::Distance computes it.
-float DistanceToBox(Vec2 p, Vec2 min, Vec2 max) {
-    const float dx = p.x < min.x ? min.x - p.x : (p.x > max.x ? p.x - max.x : 0.0f);
-    const float dy = p.y < min.y ? min.y - p.y : (p.y > max.y ? p.y - max.y : 0.0f);
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-}  // namespace
-
-namespace {
-
 // A pre-test that never drops a point that Vec2::Distance(a, b) <= limit would keep (the margin
-// covers the rounding of the squares).
-inline float BeyondSquare(float limit) { return limit * limit * 1.0001f + 1e-3f; }
+// covers the rounding of the squares). LimitSquare gives the bound once for many points.
+inline float LimitSquare(float limit) { return limit * limit * 1.0001f + 1e-3f; }
 inline bool BeyondSquared(Vec2 a, Vec2 b, float limitSquare) {
     const float dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy > limitSquare;
 }
-inline bool Beyond(Vec2 a, Vec2 b, float limit) { return BeyondSquared(a, b, BeyondSquare(limit)); }
+inline bool Beyond(Vec2 a, Vec2 b, float limit) { return BeyondSquared(a, b, LimitSquare(limit)); }
 
 // The point of an axis-aligned box nearest to p (p itself inside).
 inline Vec2 ClosestInBox(Vec2 p, Vec2 min, Vec2 max) {
     return {std::clamp(p.x, min.x, max.x), std::clamp(p.y, min.y, max.y)};
+}
+
+// Distance from p to an axis-aligned box (0 inside; the bounds may be infinite). Never more than
+// the distance to any point of the box. (The touch scan's corner cells; measured a little
+// cheaper there than Beyond of ClosestInBox.)
+float DistanceToBox(Vec2 p, Vec2 min, Vec2 max) {
+    const float dx = p.x < min.x ? min.x - p.x : (p.x > max.x ? p.x - max.x : 0.0f);
+    const float dy = p.y < min.y ? min.y - p.y : (p.y > max.y ? p.y - max.y : 0.0f);
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 }  // namespace
@@ -235,7 +232,7 @@ bool GameManager::EatAround(SnakePlayer& s, const Map::AroundRegions& around) {
                 // an item is eaten.
                 const std::size_t count = list.ids.size();
                 const Vec2* places = list.positions.data();
-                const float square = BeyondSquare(radius);
+                const float square = LimitSquare(radius);
                 while (i < count && BeyondSquared(head, places[i], square)) ++i;
                 if (i >= count) break;
                 const std::uint64_t foodId = list.ids[i];
@@ -394,7 +391,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
         const float cellReach = reach + maxHit;
         // The test of Beyond with the block's reach, which no node's own reach exceeds: most
         // entries fail it, and it needs no look-up of their snake's hit bound.
-        const float blockSquare = BeyondSquare(cellReach);
+        const float blockSquare = LimitSquare(cellReach);
         constexpr float inf = std::numeric_limits<float>::infinity();
         for (int x = x0; x <= x1; ++x) {
             // Edge cells also hold the points off the map beside them.

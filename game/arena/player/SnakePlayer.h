@@ -103,6 +103,7 @@ public:
     int TeamId() const { return m_data->teamId; }
     const std::string& getName() const { return m_data->name; }
     int getExp() const { return m_data->snakeData.m_experience; }
+    // The head's place, by a direct call (heads do not override it), so that it is inline.
     Vec2 Position() const { return m_head != nullptr ? m_head->SnakeNode::Position() : Vec2{}; }
     float getHeadAngle() const;
     float HitDistance() const { return m_data->snakeData.HeadHitDistance; }
