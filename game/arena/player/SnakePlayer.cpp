@@ -23,8 +23,7 @@ using Entity::Snake::SnakeTail;
 SnakePlayer::SnakePlayer() {
     // Room for a large snake, so that growth in a warm arena does not allocate.
     m_body.reserve(2048);
-    m_bodyRegion.reserve(2048);
-    m_bodySeq.reserve(2048);
+    m_bodyBind.reserve(2048);
     m_trail.Reserve(2048);
     m_growth.reserve(64);
     m_listCompoent.reserve(2);
@@ -75,9 +74,8 @@ void SnakePlayer::Create(Data::GameContext& context, std::shared_ptr<Data::Playe
     m_mapScript = gm.getMap();
     m_trail.Reset(pos, m_head->Heading(), m_head->Direction(), CellsOf(pos));
     m_body.assign(1, nullptr);
-    m_bodyRegion.assign(1, Int2{});
-    m_bodySeq.assign(1, 0);
-    m_tailSeq = 0;
+    m_bodyBind.assign(1, NodeBinding{});
+    m_tailBind.seq = 0;
     m_regionStep = 0;  // the first upkeep looks at every node
     sd.length = 0;
     m_head->Create(0, m_data.get(), this);
@@ -145,9 +143,8 @@ void SnakePlayer::Release() {
     m_head = nullptr;
     m_tail = nullptr;
     m_body.assign(1, nullptr);
-    m_bodyRegion.assign(1, Int2{});
-    m_bodySeq.assign(1, 0);
-    m_tailSeq = 0;
+    m_bodyBind.assign(1, NodeBinding{});
+    m_tailBind.seq = 0;
     m_alive = false;
     gm.Views().DestroySnakeContainer(*this);
     m_context = nullptr;
@@ -417,8 +414,7 @@ void SnakePlayer::AppendOneNode() {
     sd.length += 1;
     SnakeNode* node = Manager().Factory().InstanceEntity<SnakeNode>();
     m_body.push_back(node);
-    m_bodyRegion.push_back(Int2{});
-    m_bodySeq.push_back(0);
+    m_bodyBind.push_back(NodeBinding{});
     node->Create(sd.length, m_data.get(), this);
     SnakeNode* before = m_tail->Prev();
     before->SetNext(node);
@@ -475,11 +471,11 @@ void SnakePlayer::MoveKeyNodeRegion(SnakeNode& node, Int2 now) {
     Int2* region = &unusedRegion;
     std::uint64_t* seq = &unusedSeq;
     if (node.IsTail()) {
-        region = &m_tailRegion;
-        seq = &m_tailSeq;
-    } else if (const auto i = MirrorIndex(node); i < m_bodySeq.size()) {
-        region = &m_bodyRegion[i];
-        seq = &m_bodySeq[i];
+        region = &m_tailBind.region;
+        seq = &m_tailBind.seq;
+    } else if (const auto i = MirrorIndex(node); i < m_bodyBind.size()) {
+        region = &m_bodyBind[i].region;
+        seq = &m_bodyBind[i].seq;
     }
     CrossRegion(node, now, *region, *seq, this);
 }
@@ -493,13 +489,13 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
     // other nodes key nodes, so then every one is looked at.
     (void)map;
     const Data::SnakeData& data = m_data->snakeData;
-    if (const Int2 now = m_trail.CellsAt(0).region; now != m_bodyRegion[0])
-        CrossRegion(*m_head, now, m_bodyRegion[0], m_bodySeq[0], this);
+    if (const Int2 now = m_trail.CellsAt(0).region; now != m_bodyBind[0].region)
+        CrossRegion(*m_head, now, m_bodyBind[0].region, m_bodyBind[0].seq, this);
     const int step = KeyStepOf(data);
     // The nodes that crossed are gathered first and moved in one loop, head to tail as before.
     Crossings crossings;
     const auto gather = [&](int k) {
-        if (m_trail.CellsAt(k).region == m_bodyRegion[static_cast<std::size_t>(k)]) return;
+        if (m_trail.CellsAt(k).region == m_bodyBind[static_cast<std::size_t>(k)].region) return;
         if (crossings.count == Crossings::SIZE) CrossBody(crossings);
         crossings.at[static_cast<std::size_t>(crossings.count++)] = k;
     };
@@ -509,8 +505,8 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
         m_trail.ForEachMovedKeyNode(m_regionSince, Trail::REGION_EDGE, step, gather);
     }
     CrossBody(crossings);
-    if (const Int2 now = m_trail.CellsAt(m_trail.Count() - 1).region; now != m_tailRegion)
-        CrossRegion(*m_tail, now, m_tailRegion, m_tailSeq, this);
+    if (const Int2 now = m_trail.CellsAt(m_trail.Count() - 1).region; now != m_tailBind.region)
+        CrossRegion(*m_tail, now, m_tailBind.region, m_tailBind.seq, this);
     m_regionSince = m_trail.Laid();
     m_regionStep = step;
     m_trail.Settle(Trail::REGION_EDGE);
@@ -519,12 +515,11 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
 void SnakePlayer::CrossBody(Crossings& crossings) {
     // The tables' bases once: the crossings' stores could otherwise alias them.
     SnakeNode* const* body = m_body.data();
-    Int2* regions = m_bodyRegion.data();
-    std::uint64_t* seqs = m_bodySeq.data();
+    NodeBinding* binds = m_bodyBind.data();
     for (int n = 0; n < crossings.count; ++n) {
         const int k = crossings.at[static_cast<std::size_t>(n)];
         const auto i = static_cast<std::size_t>(k);
-        CrossRegion(*body[i], m_trail.CellsAt(k).region, regions[i], seqs[i], this);
+        CrossRegion(*body[i], m_trail.CellsAt(k).region, binds[i].region, binds[i].seq, this);
     }
     crossings.count = 0;
 }
@@ -555,8 +550,7 @@ void SnakePlayer::SubNodes(int cnt) {
         before->SetNext(m_tail);
         m_trail.RemoveBeforeTail();
         m_body.pop_back();
-        m_bodyRegion.pop_back();
-        m_bodySeq.pop_back();
+        m_bodyBind.pop_back();
         node->Detach(place, heading, direction);
         gm.AddNormalFood(place, m_data->teamId);
         releaseOneNode(node);

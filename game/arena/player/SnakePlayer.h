@@ -144,19 +144,19 @@ public:
     // The region index each node stores, mirrored here so that the upkeep reads it without
     // touching the node objects (SnakeNode::setRegionIndexPosition keeps it current).
     void MirrorRegion(const Entity::Snake::SnakeNode& node, Int2 index) {
-        if (node.IsTail()) m_tailRegion = index;
-        else if (const auto i = MirrorIndex(node); i < m_bodyRegion.size()) m_bodyRegion[i] = index;
+        if (node.IsTail()) m_tailBind.region = index;
+        else if (const auto i = MirrorIndex(node); i < m_bodyBind.size()) m_bodyBind[i].region = index;
     }
     void MirrorBindSeq(const Entity::Snake::SnakeNode& node, std::uint64_t seq) {
-        if (node.IsTail()) m_tailSeq = seq;
-        else if (const auto i = MirrorIndex(node); i < m_bodySeq.size()) m_bodySeq[i] = seq;
+        if (node.IsTail()) m_tailBind.seq = seq;
+        else if (const auto i = MirrorIndex(node); i < m_bodyBind.size()) m_bodyBind[i].seq = seq;
     }
     // The mirrored values of the node at chain position k.
     Int2 RegionAt(int k) const {
-        return k >= m_trail.Count() - 1 ? m_tailRegion : m_bodyRegion[static_cast<std::size_t>(k)];
+        return k >= m_trail.Count() - 1 ? m_tailBind.region : m_bodyBind[static_cast<std::size_t>(k)].region;
     }
     std::uint64_t BindSeqAt(int k) const {
-        return k >= m_trail.Count() - 1 ? m_tailSeq : m_bodySeq[static_cast<std::size_t>(k)];
+        return k >= m_trail.Count() - 1 ? m_tailBind.seq : m_bodyBind[static_cast<std::size_t>(k)].seq;
     }
     // The region upkeep of every key node (what the node views do once per rendered frame).
     void UpdateKeyRegions(const Map::MapScript& map);
@@ -202,10 +202,14 @@ private:
     Entity::Snake::SnakeHead* m_head = nullptr;
     Entity::Snake::SnakeTail* m_tail = nullptr;
     std::vector<Entity::Snake::SnakeNode*> m_body;  // [index], slot 0 unused
-    std::vector<Int2> m_bodyRegion;                 // [index]: the node's stored region index; 0: head
-    Int2 m_tailRegion;
-    std::vector<std::uint64_t> m_bodySeq;  // [index]: the node's binding in its region list
-    std::uint64_t m_tailSeq = 0;
+    // A node's binding in its region list and its stored region index, side by side: the touch
+    // scan reads both of every node it finds, and a large arena's working set outgrows the caches.
+    struct NodeBinding {
+        std::uint64_t seq = 0;
+        Int2 region;
+    };
+    std::vector<NodeBinding> m_bodyBind;  // [index]; 0: head
+    NodeBinding m_tailBind;
     Trail m_trail;
     std::uint64_t m_regionSince = 0;  // the trail's Laid() at the last region upkeep
     int m_regionStep = 0;             // the key-node spacing then (0: no upkeep yet)
