@@ -308,6 +308,45 @@ TEST_F(SnakeTest, NodeThatStopsBeingAKeyNodeKeepsItsId) {
     EXPECT_EQ(std::count(after.begin(), after.end(), id), 1);
 }
 
+// The snake's mirror of its key nodes' bindings and regions (what the touch scan reads instead of
+// the node objects) agrees with the nodes through growth, a new key-node spacing and shedding,
+// at once and after the region upkeep.
+TEST_F(SnakeTest, MirrorOfTheKeyNodesFollowsGrowthSpacingAndShedding) {
+    SnakePlayer* s = Place(1, {1500, 1000}, 499);  // keyStep 6, just below a larger scale
+    const auto agrees = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const int count = s->GetTrail().Count();
+        int keyNodes = 0;
+        for (int k = 0; k < count && !HasFailure(); ++k) {
+            const SnakeNode* n = s->NodeAt(k);
+            if (!n->IsKeyNode()) {
+                EXPECT_EQ(s->BindSeqAt(k), 0u) << "chain " << k;
+                continue;
+            }
+            ++keyNodes;
+            EXPECT_EQ(s->BindSeqAt(k), n->BindSeq()) << "chain " << k;
+            EXPECT_EQ(s->RegionAt(k), n->regionIndexPosition()) << "chain " << k;
+        }
+        EXPECT_GT(keyNodes, 2);
+    };
+    gm.UpdateNodeRegions();
+    agrees("placed");
+    s->AddNodesNoCor(600, false);  // keyStep 8
+    ASSERT_EQ(s->SnakeData().keyStep, 8);
+    agrees("grown, before the upkeep");
+    for (int i = 0; i < 40; ++i) gm.EnterFrame(1);
+    gm.UpdateNodeRegions();
+    agrees("moved on");
+    s->SubNodes(7);  // the last key node goes, the spacing stays
+    ASSERT_EQ(s->SnakeData().keyStep, 8);
+    agrees("shed a few");
+    s->SubNodes(600);  // keyStep 6 again
+    ASSERT_EQ(s->SnakeData().keyStep, 6);
+    agrees("shed below the scale");
+    gm.UpdateNodeRegions();
+    agrees("after the upkeep");
+}
+
 TEST_F(SnakeTest, ResourcePathsOfNodeViews) {
     UseViews();
     Place(1, {1500, 1000}, 30, 0, 7);  // shipped skin 7

@@ -23,7 +23,7 @@ using Entity::Snake::SnakeTail;
 SnakePlayer::SnakePlayer() {
     // Room for a large snake, so that growth in a warm arena does not allocate.
     m_body.reserve(2048);
-    m_bodyBind.reserve(2048);
+    m_keyBind.reserve(2048);
     m_trail.Reserve(2048);
     m_growth.reserve(64);
     m_listCompoent.reserve(2);
@@ -74,7 +74,8 @@ void SnakePlayer::Create(Data::GameContext& context, std::shared_ptr<Data::Playe
     m_mapScript = gm.getMap();
     m_trail.Reset(pos, m_head->Heading(), m_head->Direction(), CellsOf(pos));
     m_body.assign(1, nullptr);
-    m_bodyBind.assign(1, NodeBinding{});
+    m_keyBind.assign(1, NodeBinding{});
+    m_mirrorStep = KeyStepOf(m_data->snakeData);
     m_tailBind.seq = 0;
     m_regionStep = 0;  // the first upkeep looks at every node
     sd.length = 0;
@@ -143,7 +144,7 @@ void SnakePlayer::Release() {
     m_head = nullptr;
     m_tail = nullptr;
     m_body.assign(1, nullptr);
-    m_bodyBind.assign(1, NodeBinding{});
+    m_keyBind.assign(1, NodeBinding{});
     m_tailBind.seq = 0;
     m_alive = false;
     gm.Views().DestroySnakeContainer(*this);
@@ -405,6 +406,17 @@ void SnakePlayer::ResizeStep(int cnt, bool isReborn, bool addToNodesNum) {
     sd.keyStep = keyStep;
     Manager().OnKeyNodesChanged(*this);
     for (int k = 1; k < m_trail.Count(); ++k) NodeAt(k)->setNewKeyNode(this);
+    RebuildKeyMirror();
+}
+
+void SnakePlayer::RebuildKeyMirror() {
+    const Data::SnakeData& data = m_data->snakeData;
+    m_mirrorStep = KeyStepOf(data);
+    m_keyBind.resize(static_cast<std::size_t>(data.length / m_mirrorStep) + 1);
+    for (std::size_t j = 0; j < m_keyBind.size(); ++j) {
+        const SnakeNode* node = j == 0 ? m_head : m_body[j * static_cast<std::size_t>(m_mirrorStep)];
+        m_keyBind[j] = {node->BindSeq(), node->regionIndexPosition()};
+    }
 }
 
 void SnakePlayer::AppendOneNode() {
@@ -414,7 +426,7 @@ void SnakePlayer::AppendOneNode() {
     sd.length += 1;
     SnakeNode* node = Manager().Factory().InstanceEntity<SnakeNode>();
     m_body.push_back(node);
-    m_bodyBind.push_back(NodeBinding{});
+    if (sd.length % m_mirrorStep == 0) m_keyBind.push_back(NodeBinding{});
     node->Create(sd.length, m_data.get(), this);
     SnakeNode* before = m_tail->Prev();
     before->SetNext(node);
@@ -473,9 +485,9 @@ void SnakePlayer::MoveKeyNodeRegion(SnakeNode& node, Int2 now) {
     if (node.IsTail()) {
         region = &m_tailBind.region;
         seq = &m_tailBind.seq;
-    } else if (const auto i = MirrorIndex(node); i < m_bodyBind.size()) {
-        region = &m_bodyBind[i].region;
-        seq = &m_bodyBind[i].seq;
+    } else if (NodeBinding* b = MirrorOf(node)) {
+        region = &b->region;
+        seq = &b->seq;
     }
     CrossRegion(node, now, *region, *seq, this);
 }
@@ -489,20 +501,23 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
     // other nodes key nodes, so then every one is looked at.
     (void)map;
     const Data::SnakeData& data = m_data->snakeData;
-    if (const Int2 now = m_trail.CellsAt(0).region; now != m_bodyBind[0].region)
-        CrossRegion(*m_head, now, m_bodyBind[0].region, m_bodyBind[0].seq, this);
     const int step = KeyStepOf(data);
+    if (const Int2 now = m_trail.CellsAt(0).region; now != m_keyBind[0].region)
+        CrossRegion(*m_head, now, m_keyBind[0].region, m_keyBind[0].seq, this);
     // The nodes that crossed are gathered first and moved in one loop, head to tail as before.
     Crossings crossings;
-    const auto gather = [&](int k) {
-        if (m_trail.CellsAt(k).region == m_bodyBind[static_cast<std::size_t>(k)].region) return;
+    // j: the node's place among the key nodes (k = j * step).
+    const auto gather = [&](int k, unsigned j) {
+        if (m_trail.CellsAt(k).region == m_keyBind[j].region) return;
         if (crossings.count == Crossings::SIZE) CrossBody(crossings);
-        crossings.at[static_cast<std::size_t>(crossings.count++)] = k;
+        crossings.at[static_cast<std::size_t>(crossings.count++)] = j;
     };
     if (m_regionStep != step) {
-        for (int k = step; k <= data.length; k += step) gather(k);
+        for (int k = step; k <= data.length; k += step) gather(k, static_cast<unsigned>(k / step));
     } else {
-        m_trail.ForEachMovedKeyNode(m_regionSince, Trail::REGION_EDGE, step, gather);
+        const auto ustep = static_cast<unsigned>(step);
+        m_trail.ForEachMovedKeyNode(m_regionSince, Trail::REGION_EDGE, step,
+                                    [&](int k) { gather(k, static_cast<unsigned>(k) / ustep); });
     }
     CrossBody(crossings);
     if (const Int2 now = m_trail.CellsAt(m_trail.Count() - 1).region; now != m_tailBind.region)
@@ -515,11 +530,13 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
 void SnakePlayer::CrossBody(Crossings& crossings) {
     // The tables' bases once: the crossings' stores could otherwise alias them.
     SnakeNode* const* body = m_body.data();
-    NodeBinding* binds = m_bodyBind.data();
+    NodeBinding* binds = m_keyBind.data();
+    const int step = m_mirrorStep;
     for (int n = 0; n < crossings.count; ++n) {
-        const int k = crossings.at[static_cast<std::size_t>(n)];
-        const auto i = static_cast<std::size_t>(k);
-        CrossRegion(*body[i], m_trail.CellsAt(k).region, binds[i].region, binds[i].seq, this);
+        const unsigned j = crossings.at[static_cast<std::size_t>(n)];
+        const int k = static_cast<int>(j) * step;
+        NodeBinding& b = binds[j];
+        CrossRegion(*body[static_cast<std::size_t>(k)], m_trail.CellsAt(k).region, b.region, b.seq, this);
     }
     crossings.count = 0;
 }
@@ -550,7 +567,7 @@ void SnakePlayer::SubNodes(int cnt) {
         before->SetNext(m_tail);
         m_trail.RemoveBeforeTail();
         m_body.pop_back();
-        m_bodyBind.pop_back();
+        if (index % m_mirrorStep == 0) m_keyBind.pop_back();
         node->Detach(place, heading, direction);
         gm.AddNormalFood(place, m_data->teamId);
         releaseOneNode(node);

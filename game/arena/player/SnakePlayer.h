@@ -145,18 +145,22 @@ public:
     // touching the node objects (SnakeNode::setRegionIndexPosition keeps it current).
     void MirrorRegion(const Entity::Snake::SnakeNode& node, Int2 index) {
         if (node.IsTail()) m_tailBind.region = index;
-        else if (const auto i = MirrorIndex(node); i < m_bodyBind.size()) m_bodyBind[i].region = index;
+        else if (NodeBinding* b = MirrorOf(node)) b->region = index;
     }
     void MirrorBindSeq(const Entity::Snake::SnakeNode& node, std::uint64_t seq) {
         if (node.IsTail()) m_tailBind.seq = seq;
-        else if (const auto i = MirrorIndex(node); i < m_bodyBind.size()) m_bodyBind[i].seq = seq;
+        else if (NodeBinding* b = MirrorOf(node)) b->seq = seq;
     }
-    // The mirrored values of the node at chain position k.
-    Int2 RegionAt(int k) const {
-        return k >= m_trail.Count() - 1 ? m_tailBind.region : m_bodyBind[static_cast<std::size_t>(k)].region;
-    }
+    // The mirrored binding of the node at chain position k: 0 (in no list) for a node that is no
+    // key node.
     std::uint64_t BindSeqAt(int k) const {
-        return k >= m_trail.Count() - 1 ? m_tailBind.seq : m_bodyBind[static_cast<std::size_t>(k)].seq;
+        if (k >= m_trail.Count() - 1) return m_tailBind.seq;
+        return k % m_mirrorStep == 0 ? m_keyBind[static_cast<std::size_t>(k / m_mirrorStep)].seq : 0;
+    }
+    // The mirrored region of the key node at chain position k (a node with a binding).
+    Int2 RegionAt(int k) const {
+        return k >= m_trail.Count() - 1 ? m_tailBind.region
+                                        : m_keyBind[static_cast<std::size_t>(k / m_mirrorStep)].region;
     }
     // The region upkeep of every key node (what the node views do once per rendered frame).
     void UpdateKeyRegions(const Map::MapScript& map);
@@ -180,13 +184,15 @@ private:
         bool firstDone = false;
     };
 
-    static std::size_t MirrorIndex(const Entity::Snake::SnakeNode& node) {
-        return static_cast<std::size_t>(node.IsHead() ? 0 : node.Index());
-    }
+    struct NodeBinding;
+    // The mirror slot of a key node (null for any other node).
+    NodeBinding* MirrorOf(const Entity::Snake::SnakeNode& node);
+    // The mirror laid out anew from the nodes, for the key-node spacing of now.
+    void RebuildKeyMirror();
     // Body nodes that crossed into another region, gathered by the upkeep and moved in one loop.
     struct Crossings {
         static constexpr int SIZE = 64;
-        std::array<int, SIZE> at;  // left unset: only the first `count` are read
+        std::array<unsigned, SIZE> at;  // places among the key nodes; only the first `count` are set
         int count = 0;
     };
     void CrossBody(Crossings& crossings);
@@ -202,14 +208,16 @@ private:
     Entity::Snake::SnakeHead* m_head = nullptr;
     Entity::Snake::SnakeTail* m_tail = nullptr;
     std::vector<Entity::Snake::SnakeNode*> m_body;  // [index], slot 0 unused
-    // A node's binding in its region list and its stored region index, side by side: the touch
-    // scan reads both of every node it finds, and a large arena's working set outgrows the caches.
+    // A key node's binding in its region list and its stored region index, side by side and one
+    // key node after the other: the touch scan reads both of every node it finds, and in a large
+    // arena a table by chain place (one cache line a key node) outgrows the caches.
     struct NodeBinding {
         std::uint64_t seq = 0;
         Int2 region;
     };
-    std::vector<NodeBinding> m_bodyBind;  // [index]; 0: head
+    std::vector<NodeBinding> m_keyBind;  // [index / m_mirrorStep] of the key nodes; 0: head
     NodeBinding m_tailBind;
+    int m_mirrorStep = 1;  // the key-node spacing m_keyBind is laid out for
     Trail m_trail;
     std::uint64_t m_regionSince = 0;  // the trail's Laid() at the last region upkeep
     int m_regionStep = 0;             // the key-node spacing then (0: no upkeep yet)
@@ -235,6 +243,13 @@ private:
 
 // The key-node spacing in use (the skin table guarantees at least 1).
 inline int KeyStepOf(const Data::SnakeData& data) { return data.keyStep < 1 ? 1 : data.keyStep; }
+
+inline SnakePlayer::NodeBinding* SnakePlayer::MirrorOf(const Entity::Snake::SnakeNode& node) {
+    const int index = node.IsHead() ? 0 : node.Index();
+    if (index % m_mirrorStep != 0) return nullptr;
+    const auto j = static_cast<std::size_t>(index / m_mirrorStep);
+    return j < m_keyBind.size() ? &m_keyBind[j] : nullptr;
+}
 
 template <typename Fn>
 void SnakePlayer::ForEachKeyNode(Fn&& fn) const {
