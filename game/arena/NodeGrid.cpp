@@ -137,7 +137,7 @@ void NodeGrid::Update(const std::vector<Player::SnakePlayer*>& snakes) {
         }
         Place(s->slot, 0, 0, trail.CellsAt(0).grid);
         trail.ForEachMovedKeyNode(state.since, Player::Trail::GRID_EDGE, step,
-                                  [&](int k) { Place(s->slot, k / step, k, trail.CellsAt(k).grid); });
+                                  [&](int k, int j) { Place(s->slot, j, k, trail.CellsAt(k).grid); });
         Place(s->slot, body + 1, -1, trail.CellsAt(trail.Count() - 1).grid);
         state.since = trail.Laid();
         s->SettleTrail(Player::Trail::GRID_EDGE);

@@ -202,13 +202,19 @@ void CheckMovedRanges(std::uint64_t edgeRoom) {
                             ASSERT_TRUE(covered[at]) << "round " << round << " op " << op << " node " << k;
                         }
                     }
-                    // A reader of every step-th node is given exactly the multiples in the ranges.
+                    // A reader of every step-th node is given exactly the multiples in the ranges,
+                    // each with its place among the multiples.
                     for (const int step : {1, 3, 12}) {
                         std::vector<int> expected, given;
                         for (int k = step; k <= trail.Count() - 2; k += step)
                             if (covered[static_cast<std::size_t>(k)]) expected.push_back(k);
-                        trail.ForEachMovedKeyNode(r.since, r.kind, step, [&](int k) { given.push_back(k); });
+                        bool placed = true;
+                        trail.ForEachMovedKeyNode(r.since, r.kind, step, [&](int k, int j) {
+                            given.push_back(k);
+                            placed &= j * step == k;
+                        });
                         ASSERT_EQ(given, expected) << "round " << round << " op " << op << " step " << step;
+                        ASSERT_TRUE(placed) << "round " << round << " op " << op << " step " << step;
                     }
                 }
                 if (std::uniform_int_distribution<int>(0, 3)(rng) != 0) settle(r);

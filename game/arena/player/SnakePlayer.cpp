@@ -515,9 +515,8 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
     if (m_regionStep != step) {
         for (int k = step; k <= data.length; k += step) gather(k, static_cast<unsigned>(k / step));
     } else {
-        const auto ustep = static_cast<unsigned>(step);
         m_trail.ForEachMovedKeyNode(m_regionSince, Trail::REGION_EDGE, step,
-                                    [&](int k) { gather(k, static_cast<unsigned>(k) / ustep); });
+                                    [&](int k, int j) { gather(k, static_cast<unsigned>(j)); });
     }
     CrossBody(crossings);
     if (const Int2 now = m_trail.CellsAt(m_trail.Count() - 1).region; now != m_tailBind.region)

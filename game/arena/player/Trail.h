@@ -86,8 +86,8 @@ public:
     // are on a point of the same cell as then.
     template <typename Fn>
     void ForEachMovedRange(std::uint64_t since, unsigned kind, Fn&& fn) const;
-    // The same for a reader that keeps every step-th body node: fn(k) for each multiple k of
-    // `step` in those ranges, rising, each once.
+    // The same for a reader that keeps every step-th body node: fn(k, j) for each multiple
+    // k = j * step in those ranges, rising, each once.
     template <typename Fn>
     void ForEachMovedKeyNode(std::uint64_t since, unsigned kind, int step, Fn&& fn) const;
     // The reader of `kind` is up to date: edits before now concern it no more.
@@ -207,10 +207,11 @@ void Trail::ForEachMovedKeyNode(std::uint64_t since, unsigned kind, int step, Fn
             for (std::size_t n = ring.count; n > 0; --n, i = (i - 1) & mask) {
                 const std::uint32_t d = laid - at[i];
                 if (d > farthest) break;  // older edges lie further back
+                const std::uint32_t j = d / static_cast<std::uint32_t>(step);
                 const std::uint32_t rest = d % static_cast<std::uint32_t>(step);
                 const int k = static_cast<int>(d - rest);
                 if (rest < moved && k > given && k <= clean) {
-                    fn(k);
+                    fn(k, static_cast<int>(j));
                     given = k;
                 }
             }
@@ -222,13 +223,14 @@ void Trail::ForEachMovedKeyNode(std::uint64_t since, unsigned kind, int step, Fn
                 const int first = d > moved ? static_cast<int>(d - moved) + 1 : 1;
                 if (first > clean) break;  // older edges lie further back
                 const int b = d < static_cast<std::uint32_t>(clean) ? static_cast<int>(d) : clean;
-                int k = std::max(next, (first + step - 1) / step * step);
-                for (; k <= b; k += step) fn(k);
+                int j = std::max(next, first + step - 1) / step;
+                int k = j * step;
+                for (; k <= b; k += step) fn(k, j++);
                 next = std::max(next, k);
             }
         }
     }
-    for (int k = std::max(next, (clean + step) / step * step); k <= last; k += step) fn(k);
+    for (int j = std::max(next, clean + step) / step, k = j * step; k <= last; k += step) fn(k, j++);
 }
 
 }  // namespace Vermio::Game::Player
