@@ -111,8 +111,6 @@ public:
     // Leaves the chain: from now on the node reports these values (its last ones).
     void Detach(Vec2 pos, float heading, Vec2 direction);
 
-    std::function<void()> OnBlast;
-
 protected:
     explicit SnakeNode(NodeKind kind) : m_kind(kind) {}
     void CreateView();
@@ -129,25 +127,30 @@ private:
         }
     }
 
+    // What a region crossing reads and writes first, together: at scale the crossing nodes'
+    // objects are mostly out of the caches, and each cache line of them is a trip to memory.
     NodeKind m_kind = NodeKind::Body;
+    bool isKeyNode = false;  // NOLINT(readability-identifier-naming): the name the design gives it
+    int m_index = 0;
+    std::uint64_t m_globalId = 0;
+    Int2 m_indexPosition;
+    std::uint32_t m_bindAt = 0;
+    std::uint64_t m_bindSeq = 0;
+    Map::MapScript* m_mapScript = nullptr;
     Data::SnakeData* m_data = nullptr;
     Data::PlayerData* m_playerData = nullptr;
     Player::SnakePlayer* m_owner = nullptr;
     const Player::Trail* m_trail = nullptr;
     SnakeNode* m_next = nullptr;
     SnakeNode* m_prev = nullptr;
-    int m_index = 0;
-    std::uint64_t m_globalId = 0;
-    bool isKeyNode = false;
-    Int2 m_indexPosition;
-    std::uint64_t m_bindSeq = 0;
-    std::uint32_t m_bindAt = 0;
-    Map::MapScript* m_mapScript = nullptr;
     // Values while not in a chain (pooled, or released): a pooled head starts its next life
     // with the heading and last step it had.
     Vec2 m_detachedPos;
     float m_detachedHeading = 0.0f;
     Vec2 m_detachedDirection;
+
+public:
+    std::function<void()> OnBlast;
 };
 
 class SnakeHead : public SnakeNode {
