@@ -507,16 +507,15 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
     // The nodes that crossed are gathered first and moved in one loop, head to tail as before.
     Crossings crossings;
     // j: the node's place among the key nodes (k = j * step).
-    const auto gather = [&](int k, unsigned j) {
-        if (m_trail.CellsAt(k).region == m_keyBind[j].region) return;
+    const auto gather = [&](int k, int j) {
+        if (m_trail.CellsAt(k).region == m_keyBind[static_cast<std::size_t>(j)].region) return;
         if (crossings.count == Crossings::SIZE) CrossBody(crossings);
         crossings.at[static_cast<std::size_t>(crossings.count++)] = j;
     };
     if (m_regionStep != step) {
-        for (int k = step; k <= data.length; k += step) gather(k, static_cast<unsigned>(k / step));
+        for (int j = 1, k = step; k <= data.length; ++j, k += step) gather(k, j);
     } else {
-        m_trail.ForEachMovedKeyNode(m_regionSince, Trail::REGION_EDGE, step,
-                                    [&](int k, int j) { gather(k, static_cast<unsigned>(j)); });
+        m_trail.ForEachMovedKeyNode(m_regionSince, Trail::REGION_EDGE, step, gather);
     }
     CrossBody(crossings);
     if (const Int2 now = m_trail.CellsAt(m_trail.Count() - 1).region; now != m_tailBind.region)
@@ -532,9 +531,9 @@ void SnakePlayer::CrossBody(Crossings& crossings) {
     NodeBinding* binds = m_keyBind.data();
     const int step = m_mirrorStep;
     for (int n = 0; n < crossings.count; ++n) {
-        const unsigned j = crossings.at[static_cast<std::size_t>(n)];
-        const int k = static_cast<int>(j) * step;
-        NodeBinding& b = binds[j];
+        const int j = crossings.at[static_cast<std::size_t>(n)];
+        const int k = j * step;
+        NodeBinding& b = binds[static_cast<std::size_t>(j)];
         CrossRegion(*body[static_cast<std::size_t>(k)], m_trail.CellsAt(k).region, b.region, b.seq, this);
     }
     crossings.count = 0;

@@ -192,7 +192,7 @@ private:
     // Body nodes that crossed into another region, gathered by the upkeep and moved in one loop.
     struct Crossings {
         static constexpr int SIZE = 64;
-        std::array<unsigned, SIZE> at;  // places among the key nodes; only the first `count` are set
+        std::array<int, SIZE> at;  // places among the key nodes; only the first `count` are set
         int count = 0;
     };
     void CrossBody(Crossings& crossings);
