@@ -69,7 +69,8 @@ void SnakeNode::setNewKeyNode(Player::SnakePlayer* container) {
     if (!was && !isKeyNode) return;
     Map::Region* region = m_mapScript != nullptr ? m_mapScript->getRegionByIndexPosition(m_indexPosition) : nullptr;
     if (was) {
-        if (region != nullptr) region->unbindSnakeNode(m_globalId);
+        // By its record of the binding: the list need not be searched for the id.
+        if (region != nullptr) region->unbindSnakeNode(m_globalId, BindSeq(), BindAt());
         gm.Views().ReleaseView(*this);
         gm.removeSnakeNode(this);
     }
