@@ -31,6 +31,7 @@ GameManager::GameManager() {
     m_rekeyed.resize(1024, 0u);
     m_candidates.reserve(256);
     m_humanSlots.reserve(64);
+    m_rekeyedSnakes.reserve(64);
     m_spareRecords.reserve(2048);
 }
 

@@ -306,8 +306,18 @@ private:
     std::vector<Player::SnakePlayer*> m_rankList;
     // The touch scan's per-step tables, by snake slot (SnakePool).
     std::vector<int> m_humanSlots;
-    std::vector<int> m_rekeyedSlots;       // snakes whose key nodes changed during the pass
-    std::vector<std::uint32_t> m_rekeyed;  // per slot: m_rekeyMark while it is in m_rekeyedSlots
+    // A snake whose key nodes changed during the pass, with the box around its key nodes as a
+    // scan last found them (good while its trail and its key-node spacing stay as they were).
+    struct Rekeyed {
+        int slot = -1;
+        const Player::SnakePlayer* snake = nullptr;  // the box's
+        std::uint64_t changes = 0;
+        int step = 0;
+        bool empty = true;
+        Vec2 min, max;
+    };
+    std::vector<Rekeyed> m_rekeyedSnakes;  // snakes whose key nodes changed during the pass
+    std::vector<std::uint32_t> m_rekeyed;  // per slot: m_rekeyMark while it is in m_rekeyedSnakes
     std::uint32_t m_rekeyMark = 0;
     bool m_inSecondPass = false;  // the node index below stands for the running pass
     // Key nodes by their place after the movement pass, for the touch scan: it visits the

@@ -155,7 +155,7 @@ void GameManager::BuildUpdateSet() {
 
 void GameManager::BeginSecondPass() {
     m_humanSlots.clear();
-    m_rekeyedSlots.clear();
+    m_rekeyedSnakes.clear();
     if (++m_rekeyMark == 0) {
         std::fill(m_rekeyed.begin(), m_rekeyed.end(), 0u);
         m_rekeyMark = 1;
@@ -170,7 +170,9 @@ void GameManager::OnKeyNodesChanged(const SnakePlayer& snake) {
     auto& mark = m_rekeyed[static_cast<std::size_t>(snake.slot)];
     if (mark == m_rekeyMark) return;
     mark = m_rekeyMark;
-    m_rekeyedSlots.push_back(snake.slot);
+    Rekeyed rekeyed;
+    rekeyed.slot = snake.slot;
+    m_rekeyedSnakes.push_back(rekeyed);
 }
 
 void GameManager::StepSnake(std::uint32_t id) {
@@ -421,11 +423,26 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
         }
     }
     // Snakes whose key nodes changed in this pass: their key nodes as they are now.
-    for (const int slot : m_rekeyedSlots) {
-        const SnakePlayer* other = m_snakes.AtSlot(slot);
+    for (Rekeyed& rekeyed : m_rekeyedSnakes) {
+        const SnakePlayer* other = m_snakes.AtSlot(rekeyed.slot);
         if (other == nullptr || other == &s) continue;
         const float far = reach + other->MaxHitBound();
-        SnakePlayer* mutableOther = m_snakes.AtSlot(slot);
+        // Most of them lie far from this head: the box around their key nodes, worked out again
+        // only when their trail or spacing changed, spares the walk over those nodes. A node in
+        // the box is never nearer than the box's nearest point, in floats too.
+        const std::uint64_t changes = other->GetTrail().Changes();
+        const int step = Player::KeyStepOf(other->SnakeData());
+        if (rekeyed.snake != other || rekeyed.changes != changes || rekeyed.step != step) {
+            rekeyed = {rekeyed.slot, other, changes, step, true, {}, {}};
+            other->ForEachKeyNode([&](const SnakeNode* n) {
+                const Vec2 p = n->Position();
+                rekeyed.min = rekeyed.empty ? p : Vec2{std::min(rekeyed.min.x, p.x), std::min(rekeyed.min.y, p.y)};
+                rekeyed.max = rekeyed.empty ? p : Vec2{std::max(rekeyed.max.x, p.x), std::max(rekeyed.max.y, p.y)};
+                rekeyed.empty = false;
+            });
+        }
+        if (rekeyed.empty || Beyond(head, ClosestInBox(head, rekeyed.min, rekeyed.max), far)) continue;
+        SnakePlayer* mutableOther = m_snakes.AtSlot(rekeyed.slot);
         other->ForEachKeyNode([&](SnakeNode* n) {
             const Vec2 p = n->Position();
             if (Beyond(head, p, far)) return;

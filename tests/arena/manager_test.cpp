@@ -251,6 +251,31 @@ TEST_F(ManagerTest, TheUsersDeathRaisesNoKill) {
     EXPECT_EQ(services.killTasks, 0);
 }
 
+// A snake whose key-node spacing changes in its turn (it ate) is still seen by the snakes that
+// come after it in the same pass: the node index holds its old key nodes, so the scan takes its
+// key nodes as they are now.
+TEST_F(ManagerTest, ASnakeThatGrewEarlierInThePassStillKills) {
+    StartGame(Data::GameMode::EndlessPVP, 3);
+    Listen();
+    SnakePlayer* wall = Place(9, {1000, 1000}, 777);  // keyStep 6, one node below 7
+    Stretch(wall, {0, 1}, 150);                       // a body along x = 1000, up from y = 1000
+    wall->setDirection({0, 1});
+    SnakePlayer* victim = Place(2, {1000, 1120}, 62);  // its head on the wall's body
+    victim->setDirection({0, 1});
+    victim->SetInvincible(false);
+    victim->SnakeData().invincibleSeconds = 0;
+    ASSERT_EQ(wall->SnakeData().keyStep, 6);
+    // The wall (stepped first: the pass goes from the highest id down) eats an item at its
+    // head, and what it ate becomes nodes at once: a new spacing.
+    wall->SnakeData().ExperienceNotToNodes = 5000;
+    gm.AddNormalFood(wall->Position() + Vec2{0, 4}, 1);
+    Step();
+    ASSERT_GT(wall->SnakeData().keyStep, 6) << "the wall's key nodes changed in the pass";
+    EXPECT_EQ(gm.GetPlayer(2), nullptr) << "the victim touched the wall in the same step";
+    EXPECT_EQ(deaths[2], 1);
+    EXPECT_NE(gm.GetPlayer(9), nullptr);
+}
+
 TEST_F(ManagerTest, InvincibleSnakesDoNotDieOfTouching) {
     SnakePlayer* other = HeadOn(100, 62).second;
     other->SetInvincible(true);

@@ -4,9 +4,11 @@
 // agree at every step, and so must the key nodes and the food dropped while shedding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <random>
+#include <vector>
 
 #include "ArenaTestSupport.h"
 #include "arena/player/Trail.h"
@@ -100,6 +102,8 @@ TEST(TrailEquivalence, RandomOperationsMatchTheLinkedChain) {
         trail.Reset(start, 45.0f, staleDir);
         model.Create(start, 45.0f, staleDir);
         ASSERT_TRUE(Same(model, trail));
+        std::vector<Vec2> seen{start, start};
+        std::uint64_t seenChanges = trail.Changes();
         float angle = 0;
         for (int op = 0; op < 1500; ++op) {
             const int what = std::uniform_int_distribution<int>(0, 9)(rng);
@@ -126,6 +130,16 @@ TEST(TrailEquivalence, RandomOperationsMatchTheLinkedChain) {
                 }
             }
             ASSERT_TRUE(Same(model, trail)) << "round " << round << " op " << op;
+            // A reader's copy of the places is good only while Changes() stays the same.
+            std::vector<Vec2> places;
+            places.reserve(static_cast<std::size_t>(trail.Count()));
+            for (int k = 0; k < trail.Count(); ++k) places.push_back(trail.Position(k));
+            if (places.size() != seen.size() ||
+                !std::equal(places.begin(), places.end(), seen.begin(), [](Vec2 a, Vec2 b) { return a.Same(b); })) {
+                ASSERT_NE(trail.Changes(), seenChanges) << "round " << round << " op " << op;
+            }
+            seen = std::move(places);
+            seenChanges = trail.Changes();
         }
     }
 }

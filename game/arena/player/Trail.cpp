@@ -37,6 +37,7 @@ void Trail::Grow(std::size_t minimum) {
 }
 
 void Trail::Reset(Vec2 pos, float headHeading, Vec2 headDirection, Cells cells) {
+    ++m_changes;
     if (m_pos.size() < 4) Grow(4);
     m_first = 0;
     m_count = 2;
@@ -70,6 +71,7 @@ Vec2 Trail::Direction(int k) const {
 }
 
 void Trail::Shift(Vec2 pos, float z, Cells cells) {
+    ++m_changes;
     const Cells& was = m_cells[Index(0)];
     const bool region = cells.region != was.region;
     const bool grid = cells.grid != was.grid;
@@ -117,6 +119,7 @@ void Trail::NoteEdit(int before) {
 }
 
 void Trail::InsertBeforeTail() {
+    ++m_changes;
     if (static_cast<std::size_t>(m_count) + 2 > m_pos.size()) Grow(static_cast<std::size_t>(m_count) + 2);
     const int before = m_count - 2;  // the node before the tail (the head when there is no body)
     const int tail = m_count - 1;
@@ -151,6 +154,7 @@ void Trail::InsertBeforeTail() {
 
 void Trail::RemoveBeforeTail() {
     if (m_count < 3) return;
+    ++m_changes;
     const int removed = m_count - 2;
     const int before = removed - 1;
     const Vec2 oldTail = Position(m_count - 1);

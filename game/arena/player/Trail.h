@@ -80,6 +80,9 @@ public:
     // The number of the head's point: every shift lays the next one, and a point keeps its
     // number while its chain position grows.
     std::uint64_t Laid() const { return m_laid; }
+    // Counts every change of a place or of the count (shift, reset, insertion, removal): a
+    // reader's copy of places stays good while it stays the same.
+    std::uint64_t Changes() const { return m_changes; }
     // Calls fn(lo, hi) with rising, disjoint ranges of body positions (1..Count() - 2) that hold
     // every body node whose point may lie in another cell of `kind` than the point it had when
     // Laid() was `since` and the reader of `kind` last called Settle. Nodes outside the ranges
@@ -117,6 +120,7 @@ private:
     // have numbers too.
     std::uint64_t m_laid = std::uint64_t{1} << 40;
     std::uint64_t m_edgeBase = m_laid;
+    std::uint64_t m_changes = 0;
     // For each reader, the highest point number an edit at the tail end (or a reset) wrote over
     // since it settled (0: none): a node that sat on such a point may have any cell now.
     std::uint64_t m_editedUpTo[2] = {0, 0};
