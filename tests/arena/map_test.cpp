@@ -264,6 +264,30 @@ TEST_F(MapTest, RegionNodeListKeepsBindingOrderThroughUnbindings) {
     }
 }
 
+// Unbinding a node object goes by its record of the binding; a node that records none has no
+// entry with its object, so only an entry bound by its id alone is looked for (and found).
+TEST_F(MapTest, UnbindingANodeByItsRecord) {
+    StartGame(Data::GameMode::EndlessPVE);
+    SnakePlayer* s = Place(1, {1500, 1000}, 62);
+    gm.UpdateNodeRegions();
+    SnakeNode* node = s->NodeAt(s->SnakeData().keyStep);
+    ASSERT_TRUE(node->IsKeyNode());
+    ASSERT_NE(node->BindSeq(), 0u);
+    Region* region = gm.getMap()->getRegionByIndexPosition(node->regionIndexPosition());
+    ASSERT_NE(region, nullptr);
+    const int listed = region->getAllSnakeNodeNum();
+    region->UnbindNode(*node);
+    EXPECT_EQ(region->getAllSnakeNodeNum(), listed - 1);
+    EXPECT_EQ(node->BindSeq(), 0u);
+    region->UnbindNode(*node);  // in no list now: nothing else goes
+    EXPECT_EQ(region->getAllSnakeNodeNum(), listed - 1);
+    region->bindSnakeNode(node->GlobalId());  // its id alone
+    ASSERT_TRUE(region->HasNodesOfNoSnake());
+    region->UnbindNode(*node);
+    EXPECT_EQ(region->getAllSnakeNodeNum(), listed - 1);
+    EXPECT_FALSE(region->HasNodesOfNoSnake());
+}
+
 TEST_F(MapTest, StartFillsTheMapOverRenderedFrames) {
     Constants::loadingInit = false;
     StartGame(Data::GameMode::EndlessPVE);

@@ -69,8 +69,7 @@ void SnakeNode::setNewKeyNode(Player::SnakePlayer* container) {
     if (!was && !isKeyNode) return;
     Map::Region* region = m_mapScript != nullptr ? m_mapScript->getRegionByIndexPosition(m_indexPosition) : nullptr;
     if (was) {
-        // By its record of the binding: the list need not be searched for the id.
-        if (region != nullptr) region->unbindSnakeNode(m_globalId, BindSeq(), BindAt());
+        if (region != nullptr) region->UnbindNode(*this);
         gm.Views().ReleaseView(*this);
         gm.removeSnakeNode(this);
     }

@@ -56,6 +56,10 @@ public:
     // a list; a wrong guess falls back to the walk).
     static constexpr std::uint32_t NO_PLACE = ~std::uint32_t{0};
     void unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq = 0, std::uint32_t at = NO_PLACE);
+    // The same for a node object, by its record of the binding. A node that records none has no
+    // entry with its object here (every such entry is recorded on its node), so only a list with
+    // entries bound by id alone needs the walk for its id.
+    void UnbindNode(const Entity::Snake::SnakeNode& node);
     // A key node of `owner` (in its slot) crossing from `from` to `to` (null: off the map): the same
     // as binding it to `to` and then unbinding its old binding from `from`. Inline, for the region
     // upkeep. The node's record is kept; the owner's mirror of the binding is the caller's (the
@@ -197,6 +201,10 @@ inline void Region::RemoveSnakeNodeAt(std::uint32_t at, bool rebound) {
     }
 }
 
+inline void Region::UnbindNode(const Entity::Snake::SnakeNode& node) {
+    if (node.BindSeq() != 0 || m_nodesOfNoSnake) unbindSnakeNode(node.GlobalId(), node.BindSeq(), node.BindAt());
+}
+
 inline std::uint64_t Region::MoveSnakeNode(Region* from, Region* to, Entity::Snake::SnakeNode& node,
                                            Player::SnakePlayer* owner, int slot) {
     const std::uint64_t oldSeq = node.BindSeq();
@@ -209,7 +217,7 @@ inline std::uint64_t Region::MoveSnakeNode(Region* from, Region* to, Entity::Sna
         const std::vector<NodeRef>& refs = from->m_nodeRefs;
         if (oldAt < from->m_nodeEnd && refs[oldAt].seq == oldSeq && refs[oldAt].live)
             from->RemoveSnakeNodeAt(oldAt, to != nullptr);
-        else from->unbindSnakeNode(id, oldSeq, oldAt);
+        else if (oldSeq != 0 || from->m_nodesOfNoSnake) from->unbindSnakeNode(id, oldSeq, oldAt);
     }
     return node.BindSeq();
 }

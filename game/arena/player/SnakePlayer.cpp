@@ -136,7 +136,7 @@ void SnakePlayer::Release() {
                 gm.removeSnakeNode(node);
                 if (map != nullptr)
                     if (Map::Region* r = map->getRegionByIndexPosition(node->regionIndexPosition()))
-                        r->unbindSnakeNode(node->GlobalId(), node->BindSeq(), node->BindAt());
+                        r->UnbindNode(*node);
             }
             ReleaseChainNode(node, k);
         }
@@ -544,8 +544,7 @@ void SnakePlayer::releaseOneNode(SnakeNode* node) {
     gm.removeSnakeNode(node);
     if (node->IsKeyNode())
         if (Map::MapScript* map = gm.getMap())
-            if (Map::Region* r = map->getRegionByIndexPosition(node->regionIndexPosition()))
-                r->unbindSnakeNode(node->GlobalId(), node->BindSeq(), node->BindAt());
+            if (Map::Region* r = map->getRegionByIndexPosition(node->regionIndexPosition())) r->UnbindNode(*node);
     gm.Factory().ReleaseEntity(node);
 }
 
