@@ -6,6 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
 #include "arena/entity/EntityFactory.h"
@@ -32,6 +36,29 @@ inline bool BeyondSquared(Vec2 a, Vec2 b, float limitSquare) {
     return dx * dx + dy * dy > limitSquare;
 }
 inline bool Beyond(Vec2 a, Vec2 b, float limit) { return BeyondSquared(a, b, LimitSquare(limit)); }
+
+// The first of places[i..count) that BeyondSquared keeps (count: none). A large map's regions
+// hold many items, most of them out of a head's reach: four places at a time first, with the
+// same operations on each place as BeyondSquared (so the same results, bit for bit).
+inline std::size_t FirstWithin(Vec2 head, const Vec2* places, std::size_t i, std::size_t count, float limitSquare) {
+#if defined(__SSE2__)
+    static_assert(sizeof(Vec2) == 2 * sizeof(float));
+    const __m128 h = _mm_setr_ps(head.x, head.y, head.x, head.y);
+    const __m128 limit = _mm_set1_ps(limitSquare);
+    for (; i + 4 <= count; i += 4) {
+        const float* p = &places[i].x;
+        const __m128 d01 = _mm_sub_ps(h, _mm_loadu_ps(p));  // dx0 dy0 dx1 dy1
+        const __m128 d23 = _mm_sub_ps(h, _mm_loadu_ps(p + 4));
+        const __m128 s01 = _mm_mul_ps(d01, d01);
+        const __m128 s23 = _mm_mul_ps(d23, d23);
+        const __m128 xx = _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 yy = _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(3, 1, 3, 1));
+        if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_add_ps(xx, yy), limit)) != 0xF) break;
+    }
+#endif
+    while (i < count && BeyondSquared(head, places[i], limitSquare)) ++i;
+    return i;
+}
 
 // The point of an axis-aligned box nearest to p (p itself inside).
 inline Vec2 ClosestInBox(Vec2 p, Vec2 min, Vec2 max) {
@@ -235,7 +262,7 @@ bool GameManager::EatAround(SnakePlayer& s, const Map::AroundRegions& around) {
                 const std::size_t count = list.ids.size();
                 const Vec2* places = list.positions.data();
                 const float square = LimitSquare(radius);
-                while (i < count && BeyondSquared(head, places[i], square)) ++i;
+                i = FirstWithin(head, places, i, count, square);
                 if (i >= count) break;
                 const std::uint64_t foodId = list.ids[i];
                 NormalFood* food = m_mapFood.Find(foodId);
