@@ -24,6 +24,7 @@ SnakePlayer::SnakePlayer() {
     // Room for a large snake, so that growth in a warm arena does not allocate.
     m_body.reserve(2048);
     m_keyBind.reserve(2048);
+    m_keyNodes.reserve(2048);
     m_trail.Reserve(2048);
     m_growth.reserve(64);
     m_listCompoent.reserve(2);
@@ -75,6 +76,7 @@ void SnakePlayer::Create(Data::GameContext& context, std::shared_ptr<Data::Playe
     m_trail.Reset(pos, m_head->Heading(), m_head->Direction(), CellsOf(pos));
     m_body.assign(1, nullptr);
     m_keyBind.assign(1, NodeBinding{});
+    m_keyNodes.assign(1, m_head);
     m_mirrorStep = KeyStepOf(m_data->snakeData);
     m_tailBind.seq = 0;
     m_regionStep = 0;  // the first upkeep looks at every node
@@ -145,6 +147,7 @@ void SnakePlayer::Release() {
     m_tail = nullptr;
     m_body.assign(1, nullptr);
     m_keyBind.assign(1, NodeBinding{});
+    m_keyNodes.assign(1, nullptr);
     m_tailBind.seq = 0;
     m_alive = false;
     gm.Views().DestroySnakeContainer(*this);
@@ -413,9 +416,11 @@ void SnakePlayer::RebuildKeyMirror() {
     const Data::SnakeData& data = m_data->snakeData;
     m_mirrorStep = KeyStepOf(data);
     m_keyBind.resize(static_cast<std::size_t>(data.length / m_mirrorStep) + 1);
+    m_keyNodes.resize(m_keyBind.size());
     for (std::size_t j = 0; j < m_keyBind.size(); ++j) {
-        const SnakeNode* node = j == 0 ? m_head : m_body[j * static_cast<std::size_t>(m_mirrorStep)];
+        SnakeNode* node = j == 0 ? m_head : m_body[j * static_cast<std::size_t>(m_mirrorStep)];
         m_keyBind[j] = {node->BindSeq(), node->regionIndexPosition()};
+        m_keyNodes[j] = node;
     }
 }
 
@@ -426,7 +431,10 @@ void SnakePlayer::AppendOneNode() {
     sd.length += 1;
     SnakeNode* node = Manager().Factory().InstanceEntity<SnakeNode>();
     m_body.push_back(node);
-    if (sd.length % m_mirrorStep == 0) m_keyBind.push_back(NodeBinding{});
+    if (sd.length % m_mirrorStep == 0) {
+        m_keyBind.push_back(NodeBinding{});
+        m_keyNodes.push_back(node);
+    }
     node->Create(sd.length, m_data.get(), this);
     SnakeNode* before = m_tail->Prev();
     before->SetNext(node);
@@ -527,14 +535,13 @@ void SnakePlayer::UpdateKeyRegions(const Map::MapScript& map) {
 
 void SnakePlayer::CrossBody(Crossings& crossings) {
     // The tables' bases once: the crossings' stores could otherwise alias them.
-    SnakeNode* const* body = m_body.data();
+    SnakeNode* const* nodes = m_keyNodes.data();
     NodeBinding* binds = m_keyBind.data();
     const int step = m_mirrorStep;
     for (int n = 0; n < crossings.count; ++n) {
-        const int j = crossings.at[static_cast<std::size_t>(n)];
-        const int k = j * step;
-        NodeBinding& b = binds[static_cast<std::size_t>(j)];
-        CrossRegion(*body[static_cast<std::size_t>(k)], m_trail.CellsAt(k).region, b.region, b.seq, this);
+        const auto j = static_cast<std::size_t>(crossings.at[static_cast<std::size_t>(n)]);
+        NodeBinding& b = binds[j];
+        CrossRegion(*nodes[j], m_trail.CellsAt(static_cast<int>(j) * step).region, b.region, b.seq, this);
     }
     crossings.count = 0;
 }
@@ -564,7 +571,10 @@ void SnakePlayer::SubNodes(int cnt) {
         before->SetNext(m_tail);
         m_trail.RemoveBeforeTail();
         m_body.pop_back();
-        if (index % m_mirrorStep == 0) m_keyBind.pop_back();
+        if (index % m_mirrorStep == 0) {
+            m_keyBind.pop_back();
+            m_keyNodes.pop_back();
+        }
         node->Detach(place, heading, direction);
         gm.AddNormalFood(place, m_data->teamId);
         releaseOneNode(node);

@@ -216,6 +216,9 @@ private:
         Int2 region;
     };
     std::vector<NodeBinding> m_keyBind;  // [index / m_mirrorStep] of the key nodes; 0: head
+    // The key nodes themselves, laid out as m_keyBind: a crossing finds its node here, among a
+    // few cache lines, instead of in m_body (one line for each key node).
+    std::vector<Entity::Snake::SnakeNode*> m_keyNodes;
     NodeBinding m_tailBind;
     int m_mirrorStep = 1;  // the key-node spacing m_keyBind is laid out for
     Trail m_trail;
