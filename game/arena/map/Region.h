@@ -117,7 +117,12 @@ private:
     // The entry of an unbinding, found: marked dead, counts and the node's binding kept
     // (`rebound`: the node was bound elsewhere just now, its record is the new binding's).
     void RemoveSnakeNodeAt(std::uint32_t at, bool rebound = false);
-    // The rare parts of both, out of line.
+    // An unbinding by a node object's record (its binding and place, 0: none): a node that
+    // records no binding can only have an entry bound by its id alone.
+    void UnbindRecorded(std::uint64_t nodeID, std::uint64_t seq, std::uint32_t at) {
+        if (seq != 0 || m_nodesOfNoSnake) unbindSnakeNode(nodeID, seq, at);
+    }
+    // The rare parts of binding and unbinding, out of line.
     void AddSlotCount(int slot);
     void DropSlotCount(std::size_t i);
     void MakeRoomForSnakeNode();
@@ -202,7 +207,7 @@ inline void Region::RemoveSnakeNodeAt(std::uint32_t at, bool rebound) {
 }
 
 inline void Region::UnbindNode(const Entity::Snake::SnakeNode& node) {
-    if (node.BindSeq() != 0 || m_nodesOfNoSnake) unbindSnakeNode(node.GlobalId(), node.BindSeq(), node.BindAt());
+    UnbindRecorded(node.GlobalId(), node.BindSeq(), node.BindAt());
 }
 
 inline std::uint64_t Region::MoveSnakeNode(Region* from, Region* to, Entity::Snake::SnakeNode& node,
@@ -217,7 +222,7 @@ inline std::uint64_t Region::MoveSnakeNode(Region* from, Region* to, Entity::Sna
         const std::vector<NodeRef>& refs = from->m_nodeRefs;
         if (oldAt < from->m_nodeEnd && refs[oldAt].seq == oldSeq && refs[oldAt].live)
             from->RemoveSnakeNodeAt(oldAt, to != nullptr);
-        else if (oldSeq != 0 || from->m_nodesOfNoSnake) from->unbindSnakeNode(id, oldSeq, oldAt);
+        else from->UnbindRecorded(id, oldSeq, oldAt);
     }
     return node.BindSeq();
 }
