@@ -288,6 +288,50 @@ TEST_F(MapTest, UnbindingANodeByItsRecord) {
     EXPECT_FALSE(region->HasNodesOfNoSnake());
 }
 
+// A living snake's key nodes are listed from its nodes' records, the other entries from the
+// region's store: the list read back holds both, in binding order, and an unbinding by id alone
+// finds either kind.
+TEST_F(MapTest, OwnedAndStoredEntriesListInBindingOrder) {
+    StartGame(Data::GameMode::EndlessPVE);
+    SnakePlayer* s = Place(1, {1500, 1000}, 62);
+    gm.UpdateNodeRegions();
+    const int k = s->SnakeData().keyStep;
+    SnakeNode* node = s->NodeAt(k);
+    ASSERT_TRUE(Region::IsOwned(node->BindAt()));
+    Region* region = gm.getMap()->getRegionByIndexPosition(node->regionIndexPosition());
+    ASSERT_NE(region, nullptr);
+    const int before = region->getAllSnakeNodeNum();
+    region->bindSnakeNode(9001);
+    region->UnbindNode(*node);
+    region->BindKeyNode(*node);
+    ASSERT_TRUE(Region::IsOwned(node->BindAt()));
+    EXPECT_EQ(s->BindSeqAt(k), node->BindSeq());
+    region->bindSnakeNode(9002);
+    const auto listed = [&] {
+        std::vector<std::uint64_t> ids;
+        std::uint64_t last = 0;
+        region->ForEachSnakeNode([&](const Region::NodeRef& ref) {
+            EXPECT_GT(ref.seq, last);
+            last = ref.seq;
+            ids.push_back(ref.id);
+        });
+        EXPECT_EQ(static_cast<int>(ids.size()), region->getAllSnakeNodeNum());
+        return std::vector<std::uint64_t>(ids.end() - std::min<std::ptrdiff_t>(3, std::ssize(ids)), ids.end());
+    };
+    EXPECT_EQ(listed(), (std::vector<std::uint64_t>{9001, node->GlobalId(), 9002}));
+    EXPECT_EQ(region->getAllSnakeNodeNum(), before + 2);
+
+    region->unbindSnakeNode(node->GlobalId());
+    EXPECT_EQ(node->BindSeq(), 0u);
+    EXPECT_EQ(s->BindSeqAt(k), 0u);
+    EXPECT_EQ(region->getAllSnakeNodeNum(), before + 1);
+    region->unbindSnakeNode(9001);
+    EXPECT_EQ(region->getAllSnakeNodeNum(), before);
+    const std::vector<std::uint64_t> tail = listed();
+    EXPECT_EQ(tail.back(), 9002u);
+    EXPECT_EQ(std::count(tail.begin(), tail.end(), node->GlobalId()), 0);
+}
+
 TEST_F(MapTest, StartFillsTheMapOverRenderedFrames) {
     Constants::loadingInit = false;
     StartGame(Data::GameMode::EndlessPVE);

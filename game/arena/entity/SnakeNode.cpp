@@ -78,7 +78,7 @@ void SnakeNode::setNewKeyNode(Player::SnakePlayer* container) {
         char buffer[48];
         gm.Views().CreateView(ResourcePath(buffer, sizeof buffer), FallbackPath(), *this, container);
         gm.addSnakeNode(this);
-        if (region != nullptr) region->bindSnakeNode(m_globalId, this);
+        if (region != nullptr) region->BindKeyNode(*this);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "arena/entity/SnakeNode.h"
 #include "arena/map/MapScript.h"
 #include "arena/player/SnakePlayer.h"
+#include "runtime/Debuger.h"
 
 namespace Vermio::Game::Map {
 
@@ -22,6 +23,9 @@ void Region::Init(Data::GameContext* context, Int2 index, Int2 size, FoodListPoo
     m_liveNodes = 0;
     m_slotCounts.clear();
     m_nodesOfNoSnake = false;
+    m_ownedNodes = 0;
+    m_listed.clear();
+    m_listedCurrent = false;
     // Room for a crowded cell: the lists grow in a warm arena only past this. A cell of a larger
     // map covers more ground and holds proportionally more nodes.
     const std::size_t scale = MapScript::NormalCellsIn(size);
@@ -36,14 +40,52 @@ void Region::bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node)
     if (owner != nullptr) owner->MirrorBindSeq(*node, seq);
 }
 
-void Region::AddSlotCount(int slot) {
-    if (const std::size_t at = SlotCountAt(slot); at < m_slotCounts.size()) {
-        ++m_slotCounts[at].count;
+void Region::BindKeyNode(Entity::Snake::SnakeNode& node) {
+    Player::SnakePlayer* owner = node.Owner();
+    // A node that records a binding keeps it: the new one is stored, as any second binding.
+    if (owner == nullptr || owner->slot < 0 || node.BindSeq() != 0 || node.regionIndexPosition() != m_indexPosition) {
+        bindSnakeNode(node.GlobalId(), &node);
         return;
     }
+    owner->MirrorBindSeq(node, PushOwned(node, owner, owner->slot));
+}
+
+void Region::RemoveOwned(Entity::Snake::SnakeNode& node) {
+    DropOwned(SlotOfOwned(node.BindAt()));
+    RecordBinding(node, 0, node.BindAt());
+}
+
+const std::vector<Region::NodeRef>& Region::Listed() const {
+    if (m_listedCurrent) return m_listed;
+    m_listed.clear();
+    for (std::uint32_t i = m_nodeFront; i < m_nodeEnd; ++i)
+        if (m_nodeRefs[i].live) m_listed.push_back(m_nodeRefs[i]);
+    for (const SlotCount& c : m_slotCounts) {
+        if (c.owned == 0 || c.owner == nullptr) continue;
+        const std::uint32_t at = OWNED | static_cast<std::uint32_t>(c.slot);
+        c.owner->ForEachKeyNode([&](Entity::Snake::SnakeNode* n) {
+            if (n->BindAt() == at && n->BindSeq() != 0 && n->regionIndexPosition() == m_indexPosition)
+                m_listed.push_back({n->GlobalId(), n->BindSeq(), n, c.owner, c.slot, true});
+        });
+    }
+    // Binding order is the order of the bindings' numbers, which are unique.
+    std::sort(m_listed.begin(), m_listed.end(), [](const NodeRef& a, const NodeRef& b) { return a.seq < b.seq; });
+    if (static_cast<int>(m_listed.size()) != m_liveNodes)
+        Tarn::Debuger::LogError("Region", "({0}, {1}) lists {2} key nodes of {3}", m_indexPosition.x, m_indexPosition.y,
+                                m_listed.size(), m_liveNodes);
+    m_listedCurrent = true;
+    return m_listed;
+}
+
+std::size_t Region::AddSlotCount(int slot) {
+    if (const std::size_t at = SlotCountAt(slot); at < m_slotCounts.size()) {
+        ++m_slotCounts[at].count;
+        return at;
+    }
     m_lastSlotCount = m_slotCounts.size();
-    m_slotCounts.push_back({slot, 1});
+    m_slotCounts.push_back({slot, 1, 0, nullptr});
     if (slot < 0) m_nodesOfNoSnake = true;
+    return m_lastSlotCount;
 }
 
 void Region::DropSlotCount(std::size_t i) {
@@ -177,6 +219,33 @@ std::uint64_t Region::getRandomFoodId() const {
 }
 
 void Region::unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq, std::uint32_t at) {
+    if (m_ownedNodes > 0) {
+        // A stored entry where the record says, else the first occurrence in the whole list.
+        if (seq != 0 && at >= m_nodeFront && at < m_nodeEnd && m_nodeRefs[at].seq == seq && m_nodeRefs[at].live &&
+            m_nodeRefs[at].id == nodeID) {
+            RemoveSnakeNodeAt(at);
+            return;
+        }
+        const std::vector<NodeRef>& listed = Listed();
+        auto found = listed.end();
+        if (seq != 0) {
+            const auto ref = std::lower_bound(listed.begin(), listed.end(), seq,
+                                              [](const NodeRef& r, std::uint64_t s) { return r.seq < s; });
+            if (ref != listed.end() && ref->seq == seq && ref->id == nodeID) found = ref;
+        }
+        if (found == listed.end())
+            found = std::find_if(listed.begin(), listed.end(), [&](const NodeRef& r) { return r.id == nodeID; });
+        if (found == listed.end()) return;
+        if (found->node != nullptr && found->node->BindSeq() == found->seq && IsOwned(found->node->BindAt())) {
+            RemoveOwned(*found->node);
+            return;
+        }
+        const std::uint64_t gone = found->seq;
+        const auto stored = std::lower_bound(m_nodeRefs.begin() + m_nodeFront, m_nodeRefs.begin() + m_nodeEnd, gone,
+                                             [](const NodeRef& r, std::uint64_t s) { return r.seq < s; });
+        RemoveSnakeNodeAt(static_cast<std::uint32_t>(stored - m_nodeRefs.begin()));
+        return;
+    }
     const auto first = m_nodeRefs.begin() + m_nodeFront;
     const auto last = m_nodeRefs.begin() + m_nodeEnd;
     auto found = last;

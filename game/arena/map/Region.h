@@ -49,17 +49,31 @@ public:
     // Key nodes by id, in binding order. The node (when given) is kept beside its id, so that
     // the frame step reaches it and its snake without a registry lookup; the ids stay the list's
     // content.
+    //
+    // The entries of a living snake's key nodes that the region upkeep and a new key-node spacing
+    // make ("owned" entries) are not stored here: each lives in its node's record of the binding
+    // (with its snake's slot) and in the snake's mirror, and the region keeps only their counts.
+    // The list is put together from the snakes counted here when it is read (the touch scan and
+    // the update set need only the snakes' mirrors and the counts), so a crossing writes no entry
+    // and no list is compacted for them.
     void bindSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node = nullptr);
+    // A snake's node that just became a key node, in this region (its stored one): an owned
+    // entry when the node has a living snake and no binding, else as bindSnakeNode.
+    void BindKeyNode(Entity::Snake::SnakeNode& node);
     // Removes the first occurrence. `seq`, when known, is the binding the entry was made with,
     // and `at` where it stood then (SnakeNode::BindAt): the entry is looked for there, then by
     // binary search (the list is in binding order), without walking the list (ids are unique in
     // a list; a wrong guess falls back to the walk).
     static constexpr std::uint32_t NO_PLACE = ~std::uint32_t{0};
+    // A node's record of an owned entry: this flag with its snake's slot in place of the place.
+    static constexpr std::uint32_t OWNED = std::uint32_t{1} << 31;
+    static bool IsOwned(std::uint32_t at) { return at != NO_PLACE && (at & OWNED) != 0; }
+    static int SlotOfOwned(std::uint32_t at) { return static_cast<int>(at & ~OWNED); }
     void unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq = 0, std::uint32_t at = NO_PLACE);
     // The same for a node object, by its record of the binding. A node that records none has no
     // entry with its object here (every such entry is recorded on its node), so only a list with
     // entries bound by id alone needs the walk for its id.
-    void UnbindNode(const Entity::Snake::SnakeNode& node);
+    void UnbindNode(Entity::Snake::SnakeNode& node);
     // A key node of `owner` (in its slot) crossing from `from` to `to` (null: off the map): the same
     // as binding it to `to` and then unbinding its old binding from `from`. Inline, for the region
     // upkeep. The node's record is kept; the owner's mirror of the binding is the caller's (the
@@ -78,8 +92,16 @@ public:
     // by returning false (and the call then returns false).
     template <typename Fn>
     bool ForEachSnakeNode(Fn&& fn) const {
-        for (std::uint32_t i = m_nodeFront; i < m_nodeEnd; ++i) {
-            const NodeRef& r = m_nodeRefs[i];
+        const NodeRef* refs = m_nodeRefs.data();
+        std::uint32_t from = m_nodeFront, to = m_nodeEnd;
+        if (m_ownedNodes > 0) {
+            const std::vector<NodeRef>& listed = Listed();
+            refs = listed.data();
+            from = 0;
+            to = static_cast<std::uint32_t>(listed.size());
+        }
+        for (std::uint32_t i = from; i < to; ++i) {
+            const NodeRef& r = refs[i];
             if (!r.live) continue;
             if constexpr (std::is_same_v<decltype(fn(r)), bool>) {
                 if (!fn(r)) return false;
@@ -96,6 +118,8 @@ public:
     struct SlotCount {
         int slot = -1;
         int count = 0;
+        int owned = 0;                         // of them owned entries
+        Player::SnakePlayer* owner = nullptr;  // the snake of the owned ones
     };
     const std::vector<SlotCount>& SlotCounts() const { return m_slotCounts; }
     // Whether SlotCounts() has the entry of slot -1, without a walk (the touch scan asks it of
@@ -111,6 +135,15 @@ public:
 
 private:
     void CompactSnakeNodes();
+    // The whole list in binding order: the stored entries and the owned ones, put together
+    // again after a change (the scratch list is this region's own; a walk over it ends before
+    // the game changes the region, as every reader's does).
+    const std::vector<NodeRef>& Listed() const;
+    // An owned entry of `owner`'s node, made now / gone (its counts; the record is the caller's).
+    std::uint64_t PushOwned(Entity::Snake::SnakeNode& node, Player::SnakePlayer* owner, int slot);
+    void DropOwned(int slot);
+    // The owned entry a node records, unbound: counts, record and mirror.
+    void RemoveOwned(Entity::Snake::SnakeNode& node);
     // Appends the entry of a binding made now; `node` gets its record (not its owner's mirror).
     std::uint64_t PushSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node, Player::SnakePlayer* owner,
                                 int slot);
@@ -123,7 +156,7 @@ private:
         if (seq != 0 || m_nodesOfNoSnake) unbindSnakeNode(nodeID, seq, at);
     }
     // The rare parts of binding and unbinding, out of line.
-    void AddSlotCount(int slot);
+    std::size_t AddSlotCount(int slot);  // counted; its place
     void DropSlotCount(std::size_t i);
     void MakeRoomForSnakeNode();
     void PushFood(FoodList& list, std::uint64_t foodId, Vec2 pos);
@@ -159,6 +192,9 @@ private:
     std::vector<SlotCount> m_slotCounts;
     std::size_t m_lastSlotCount = 0;
     bool m_nodesOfNoSnake = false;
+    int m_ownedNodes = 0;  // of m_liveNodes, owned entries (not in m_nodeRefs)
+    mutable std::vector<NodeRef> m_listed;
+    mutable bool m_listedCurrent = false;
     static inline std::uint64_t s_bindSeq = 0;
     Data::GameContext* m_context = nullptr;
     Int2 m_indexPosition;
@@ -174,6 +210,7 @@ inline std::uint64_t Region::PushSnakeNode(std::uint64_t nodeID, Entity::Snake::
     if (node != nullptr) node->RecordBinding(seq, m_nodeEnd);
     m_nodeRefs[m_nodeEnd++] = {nodeID, seq, node, owner, slot, true};
     ++m_liveNodes;
+    m_listedCurrent = false;
     if (m_lastSlotCount < m_slotCounts.size() && m_slotCounts[m_lastSlotCount].slot == slot)
         ++m_slotCounts[m_lastSlotCount].count;
     else AddSlotCount(slot);
@@ -189,6 +226,7 @@ inline void Region::RemoveSnakeNodeAt(std::uint32_t at, bool rebound) {
     // A dead entry keeps its node and owner: no reader looks at them.
     ref.live = false;
     --m_liveNodes;
+    m_listedCurrent = false;
     // The first and the last entry of a list are live.
     const NodeRef* refs = m_nodeRefs.data();
     if (at == m_nodeFront) {
@@ -206,7 +244,36 @@ inline void Region::RemoveSnakeNodeAt(std::uint32_t at, bool rebound) {
     }
 }
 
-inline void Region::UnbindNode(const Entity::Snake::SnakeNode& node) {
+inline std::uint64_t Region::PushOwned(Entity::Snake::SnakeNode& node, Player::SnakePlayer* owner, int slot) {
+    const std::uint64_t seq = ++s_bindSeq;
+    node.RecordBinding(seq, OWNED | static_cast<std::uint32_t>(slot));
+    ++m_liveNodes;
+    ++m_ownedNodes;
+    m_listedCurrent = false;
+    std::size_t i = m_lastSlotCount;
+    if (i < m_slotCounts.size() && m_slotCounts[i].slot == slot) ++m_slotCounts[i].count;
+    else i = AddSlotCount(slot);
+    ++m_slotCounts[i].owned;
+    m_slotCounts[i].owner = owner;
+    return seq;
+}
+
+inline void Region::DropOwned(int slot) {
+    --m_liveNodes;
+    --m_ownedNodes;
+    m_listedCurrent = false;
+    if (const std::size_t i = SlotCountAt(slot); i < m_slotCounts.size()) {
+        --m_slotCounts[i].owned;
+        if (--m_slotCounts[i].count == 0) DropSlotCount(i);
+    }
+}
+
+inline void Region::UnbindNode(Entity::Snake::SnakeNode& node) {
+    if (IsOwned(node.BindAt()) && node.BindSeq() != 0) {
+        // Only where the node says it is (an owned entry lies in the region of its node).
+        if (node.regionIndexPosition() == m_indexPosition) RemoveOwned(node);
+        return;
+    }
     UnbindRecorded(node.GlobalId(), node.BindSeq(), node.BindAt());
 }
 
@@ -215,7 +282,15 @@ inline std::uint64_t Region::MoveSnakeNode(Region* from, Region* to, Entity::Sna
     const std::uint64_t oldSeq = node.BindSeq();
     const std::uint32_t oldAt = node.BindAt();
     const std::uint64_t id = node.GlobalId();
-    if (to != nullptr) to->PushSnakeNode(id, &node, owner, slot);
+    if (to != nullptr) {
+        if (owner != nullptr && slot >= 0) to->PushOwned(node, owner, slot);
+        else to->PushSnakeNode(id, &node, owner, slot);
+    }
+    if (IsOwned(oldAt) && oldSeq != 0) {
+        if (from != nullptr) from->DropOwned(SlotOfOwned(oldAt));
+        if (to == nullptr) RecordBinding(node, 0, oldAt);
+        return node.BindSeq();
+    }
     if (from != nullptr) {
         // Mostly where the node's record says (every entry of the list has a binding of its own,
         // so the binding alone tells); else as any unbinding finds it.
