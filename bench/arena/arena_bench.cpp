@@ -13,10 +13,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "Engine/Random.h"
+#include "arena/ArenaHash.h"
 #include "arena/GameManager.h"
 #include "arena/data/Constants.h"
 #include "arena/entity/NormalFood.h"
@@ -250,48 +252,65 @@ BENCHMARK(BM_AllocationsPerWarmStep)->Iterations(20000)->Unit(benchmark::kMicros
 // N computer snakes, every one stepped, on a map of N / 50 times the normal area (500 snakes: ten
 // times) with random food scaled to the area, in the steady state after 3,000 warm-up frames.
 // The snakes that died are replaced between frames (untimed).
+class ScaledArena {
+public:
+    ScaledArena(GameManager& gm, int snakes) : m_gm(gm), m_snakes(snakes) {
+        Constants::loadingInit = true;
+        const float area = static_cast<float>(snakes) / 50.0f;
+        const float k = std::sqrt(area);
+        gm.SetMapSizeOverride({Constants::MAP_WIDTH * k, Constants::MAP_HEIGTH * k});
+        gm.SetFoodMaxOverride(static_cast<int>(static_cast<float>(Constants::FOOD_MAX) * area));
+        gm.SetStepAllSnakes(true);
+        // Pools for an arena of this size (the defaults suit the normal one of ten snakes): about a
+        // thousand nodes a snake at the peak, food for the map and for the snakes that die.
+        gm.SetEntityReserve(static_cast<std::size_t>(snakes) * 1000, static_cast<std::size_t>(snakes) * 8,
+                            static_cast<std::size_t>(snakes) * 2);
+        Data::GameParam param;
+        param.mode = Data::GameMode::EndlessPVE;
+        gm.CreateGame(param, false);
+        TopUp();
+        for (int i = 0; i < 3000; ++i) {
+            Frame();
+            TopUp();
+        }
+    }
+    ~ScaledArena() {
+        m_gm.ReleaseGame();
+        m_gm.SetStepAllSnakes(false);
+        m_gm.SetMapSizeOverride({});
+        m_gm.SetFoodMaxOverride(0);
+        m_gm.SetEntityReserve(16384, 2048, 512);
+    }
+    ScaledArena(const ScaledArena&) = delete;
+    ScaledArena& operator=(const ScaledArena&) = delete;
+    void Frame() {
+        m_gm.EnterFrame(++m_frame);
+        m_gm.RenderFrame(0.02f);
+    }
+    void TopUp() {
+        while (static_cast<int>(m_gm.GetPlayerList().size()) < m_snakes) m_gm.getMap()->createSnake(-1);
+    }
+
+private:
+    GameManager& m_gm;
+    int m_snakes;
+    int m_frame = 0;
+};
+
 void BM_ArenaFrameAtScale(benchmark::State& state) {
     GameManager& gm = Setup();
-    Constants::loadingInit = true;
-    const int snakes = static_cast<int>(state.range(0));
-    const float area = static_cast<float>(snakes) / 50.0f;
-    const float k = std::sqrt(area);
-    gm.SetMapSizeOverride({Constants::MAP_WIDTH * k, Constants::MAP_HEIGTH * k});
-    gm.SetFoodMaxOverride(static_cast<int>(static_cast<float>(Constants::FOOD_MAX) * area));
-    gm.SetStepAllSnakes(true);
-    // Pools for an arena of this size (the defaults suit the normal one of ten snakes): about a
-    // thousand nodes a snake at the peak, food for the map and for the snakes that die.
-    gm.SetEntityReserve(static_cast<std::size_t>(snakes) * 1000, static_cast<std::size_t>(snakes) * 8,
-                        static_cast<std::size_t>(snakes) * 2);
-    Data::GameParam param;
-    param.mode = Data::GameMode::EndlessPVE;
-    gm.CreateGame(param, false);
-    const auto topUp = [&] {
-        while (static_cast<int>(gm.GetPlayerList().size()) < snakes) gm.getMap()->createSnake(-1);
-    };
-    topUp();
-    int f = 0;
-    const auto frame = [&] {
-        gm.EnterFrame(f);
-        gm.RenderFrame(0.02f);
-    };
-    for (int i = 0; i < 3000; ++i) {
-        ++f;
-        frame();
-        topUp();
-    }
+    ScaledArena arena(gm, static_cast<int>(state.range(0)));
     double stepped = 0, nodes = 0, food = 0;
     std::uint64_t allocations = 0;
     FrameTimes times(state);
     for (auto _ : state) {
-        ++f;
         const std::uint64_t before = g_allocations.load();
-        times.Time(frame);
+        times.Time([&] { arena.Frame(); });
         allocations += g_allocations.load() - before;
         stepped += static_cast<double>(gm.LastUpdateSet().size());
         food += gm.FoodCount();
         for (const SnakePlayer* s : gm.GetPlayerList()) nodes += s->SnakeData().length;
-        topUp();
+        arena.TopUp();
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["stepped"] = stepped / n;
@@ -299,11 +318,6 @@ void BM_ArenaFrameAtScale(benchmark::State& state) {
     state.counters["food"] = food / n;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
     times.Report();
-    gm.ReleaseGame();
-    gm.SetStepAllSnakes(false);
-    gm.SetMapSizeOverride({});
-    gm.SetFoodMaxOverride(0);
-    gm.SetEntityReserve(16384, 2048, 512);
 }
 BENCHMARK(BM_ArenaFrameAtScale)
     ->Arg(100)
@@ -313,5 +327,38 @@ BENCHMARK(BM_ArenaFrameAtScale)
     ->UseManualTime()
     ->Iterations(500)
     ->Unit(benchmark::kMillisecond);
+
+// The arena's hash, which a multiplayer game reports every 60 frames: the full single-player
+// arena (0) and N snakes at scale, one frame between hashes (untimed), so that every hash reads
+// regions that changed since the last one.
+void BM_ArenaHash(benchmark::State& state) {
+    GameManager& gm = Setup();
+    const int snakes = static_cast<int>(state.range(0));
+    std::unique_ptr<ScaledArena> scaled;
+    int f = 0;
+    if (snakes > 0) {
+        scaled = std::make_unique<ScaledArena>(gm, snakes);
+    } else {
+        FullArena(gm, 3000);
+        f = 3000;
+    }
+    FrameTimes times(state);
+    std::uint64_t sum = 0;
+    for (auto _ : state) {
+        if (scaled) {
+            scaled->Frame();
+            scaled->TopUp();
+        } else {
+            KeepUser(gm, ++f);
+            gm.EnterFrame(f);
+            gm.RenderFrame(0.02f);
+        }
+        times.Time([&] { sum += HashArena(gm); });
+    }
+    benchmark::DoNotOptimize(sum);
+    times.Report();
+    if (!scaled) gm.ReleaseGame();
+}
+BENCHMARK(BM_ArenaHash)->Arg(0)->Arg(500)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
