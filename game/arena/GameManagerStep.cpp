@@ -451,7 +451,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
     }
     // Snakes whose key nodes changed in this pass: their key nodes as they are now.
     for (Rekeyed& rekeyed : m_rekeyedSnakes) {
-        const SnakePlayer* other = m_snakes.AtSlot(rekeyed.slot);
+        SnakePlayer* other = m_snakes.AtSlot(rekeyed.slot);
         if (other == nullptr || other == &s) continue;
         const float far = reach + other->MaxHitBound();
         // Most of them lie far from this head: the box around their key nodes, worked out again
@@ -469,7 +469,6 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
             });
         }
         if (rekeyed.empty || Beyond(head, ClosestInBox(head, rekeyed.min, rekeyed.max), far)) continue;
-        SnakePlayer* mutableOther = m_snakes.AtSlot(rekeyed.slot);
         other->ForEachKeyNode([&](SnakeNode* n) {
             const Vec2 p = n->Position();
             if (Beyond(head, p, far)) return;
@@ -477,7 +476,7 @@ void GameManager::TouchAround(SnakePlayer& s, int r, const Map::AroundRegions& a
             if (seq == 0) return;
             const int a = aroundIndex(n);
             const int chain = n->IsHead() ? 0 : n->IsTail() ? other->GetTrail().Count() - 1 : n->Index();
-            if (a >= 0) m_candidates.push_back({Candidate::Key(a, seq), mutableOther, chain, p});
+            if (a >= 0) m_candidates.push_back({Candidate::Key(a, seq), other, chain, p});
         });
     }
     if (ai != nullptr) {

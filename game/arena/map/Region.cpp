@@ -219,33 +219,6 @@ std::uint64_t Region::getRandomFoodId() const {
 }
 
 void Region::unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq, std::uint32_t at) {
-    if (m_ownedNodes > 0) {
-        // A stored entry where the record says, else the first occurrence in the whole list.
-        if (seq != 0 && at >= m_nodeFront && at < m_nodeEnd && m_nodeRefs[at].seq == seq && m_nodeRefs[at].live &&
-            m_nodeRefs[at].id == nodeID) {
-            RemoveSnakeNodeAt(at);
-            return;
-        }
-        const std::vector<NodeRef>& listed = Listed();
-        auto found = listed.end();
-        if (seq != 0) {
-            const auto ref = std::lower_bound(listed.begin(), listed.end(), seq,
-                                              [](const NodeRef& r, std::uint64_t s) { return r.seq < s; });
-            if (ref != listed.end() && ref->seq == seq && ref->id == nodeID) found = ref;
-        }
-        if (found == listed.end())
-            found = std::find_if(listed.begin(), listed.end(), [&](const NodeRef& r) { return r.id == nodeID; });
-        if (found == listed.end()) return;
-        if (found->node != nullptr && found->node->BindSeq() == found->seq && IsOwned(found->node->BindAt())) {
-            RemoveOwned(*found->node);
-            return;
-        }
-        const std::uint64_t gone = found->seq;
-        const auto stored = std::lower_bound(m_nodeRefs.begin() + m_nodeFront, m_nodeRefs.begin() + m_nodeEnd, gone,
-                                             [](const NodeRef& r, std::uint64_t s) { return r.seq < s; });
-        RemoveSnakeNodeAt(static_cast<std::uint32_t>(stored - m_nodeRefs.begin()));
-        return;
-    }
     const auto first = m_nodeRefs.begin() + m_nodeFront;
     const auto last = m_nodeRefs.begin() + m_nodeEnd;
     auto found = last;
@@ -258,8 +231,33 @@ void Region::unbindSnakeNode(std::uint64_t nodeID, std::uint64_t seq, std::uint3
             std::lower_bound(first, last, seq, [](const NodeRef& r, std::uint64_t s) { return r.seq < s; });
         if (ref != last && ref->seq == seq && ref->live && ref->id == nodeID) found = ref;
     }
+    if (found == last && m_ownedNodes > 0) {
+        UnbindListed(nodeID, seq);
+        return;
+    }
     if (found == last) found = std::find_if(first, last, [&](const NodeRef& r) { return r.live && r.id == nodeID; });
     if (found != last) RemoveSnakeNodeAt(static_cast<std::uint32_t>(found - m_nodeRefs.begin()));
+}
+
+void Region::UnbindListed(std::uint64_t nodeID, std::uint64_t seq) {
+    // An owned entry by its binding, else the first occurrence of the id in the whole list.
+    const std::vector<NodeRef>& listed = Listed();
+    auto found = listed.end();
+    if (seq != 0) {
+        const auto ref = std::lower_bound(listed.begin(), listed.end(), seq,
+                                          [](const NodeRef& r, std::uint64_t s) { return r.seq < s; });
+        if (ref != listed.end() && ref->seq == seq && ref->id == nodeID) found = ref;
+    }
+    if (found == listed.end())
+        found = std::find_if(listed.begin(), listed.end(), [&](const NodeRef& r) { return r.id == nodeID; });
+    if (found == listed.end()) return;
+    if (found->node != nullptr && found->node->BindSeq() == found->seq && IsOwned(found->node->BindAt())) {
+        RemoveOwned(*found->node);
+        return;
+    }
+    const auto stored = std::lower_bound(m_nodeRefs.begin() + m_nodeFront, m_nodeRefs.begin() + m_nodeEnd, found->seq,
+                                         [](const NodeRef& r, std::uint64_t s) { return r.seq < s; });
+    RemoveSnakeNodeAt(static_cast<std::uint32_t>(stored - m_nodeRefs.begin()));
 }
 
 }  // namespace Vermio::Game::Map

@@ -144,6 +144,9 @@ private:
     void DropOwned(int slot);
     // The owned entry a node records, unbound: counts, record and mirror.
     void RemoveOwned(Entity::Snake::SnakeNode& node);
+    // unbindSnakeNode's search when no stored entry matched by binding and owned entries are
+    // here: the list as read (Listed) is searched instead.
+    void UnbindListed(std::uint64_t nodeID, std::uint64_t seq);
     // Appends the entry of a binding made now; `node` gets its record (not its owner's mirror).
     std::uint64_t PushSnakeNode(std::uint64_t nodeID, Entity::Snake::SnakeNode* node, Player::SnakePlayer* owner,
                                 int slot);
